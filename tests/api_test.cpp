@@ -15,6 +15,8 @@
 #include "highlight.h"
 #include "highlighter/api_hooks.h"
 
+using namespace colorune::internal;
+
 namespace {
 
 int append(void* text, const char* bytes, std::size_t count) {

@@ -6,6 +6,8 @@
 
 #include <random>
 
+using namespace colorune::internal;
+
 namespace {
 
 TEST(BlockClassifier, SecondBytesPairAsTheReaderDoes) {

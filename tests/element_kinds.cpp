@@ -4,6 +4,8 @@
 
 #include "highlighter/markup.h"
 
+using namespace colorune::internal;
+
 namespace {
 
 std::string_view kind_name(const ElementRow& row) { return row.class_name.empty() ? row.tag : row.class_name; }

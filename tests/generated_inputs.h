@@ -7,6 +7,8 @@
 
 #include "highlighter/options.h"
 
+using colorune::internal::Options;
+
 /// Up to a few hundred bytes made of the pieces that matter to the scanners and
 /// the emitter: quotes, slashes, stars, backslashes, "#", markup characters,
 /// tabs, line feeds, carriage returns, NUL, lead bytes (also as the last byte),

@@ -8,6 +8,8 @@
 #include "element_kinds.h"
 #include "highlighter/api_hooks.h"
 
+using namespace colorune::internal;
+
 namespace {
 std::uint64_t work_of_last_call = 0;
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "highlighter/options.h"
 
+using colorune::internal::Options;
+
 /// Converts [input] through the library's API (colorune_to_html) and returns
 /// the output bytes. With [baseline_only], by the state machine built for every
 /// processor rather than the fastest this one runs.

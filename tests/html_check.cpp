@@ -8,6 +8,8 @@
 #include "element_kinds.h"
 #include "highlighter/keywords.h"
 
+using namespace colorune::internal;
+
 namespace {
 
 enum class Role { kPlain, kLead, kSecond };

@@ -6,6 +6,8 @@
 
 #include "highlighter/options.h"
 
+using colorune::internal::Options;
+
 /// Checks [html], the output for [input] converted with [options], against the
 /// output format, without knowing where any element should be:
 ///  - it is one frame, every "<" opens or closes one of the format's own tags,

@@ -11,6 +11,8 @@
 
 #include "reference_converter.h"
 
+using namespace colorune::internal;
+
 namespace {
 
 // The plain definition: equal to some entry of the table that belongs to the

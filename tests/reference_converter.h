@@ -7,6 +7,8 @@
 
 #include "highlighter/options.h"
 
+using colorune::internal::Options;
+
 /// The conversion written the plain way, one character at a time, with no
 /// buffers or shortcuts, its elements written as their kinds (element_kinds.h):
 /// what the program's own conversion must equal, however it is sped up.

@@ -9,6 +9,8 @@
 
 #include "colorune.h"
 
+namespace colorune::internal {
+
 struct ApiHooks {
   /// The state machine built for every processor, not the fastest this one runs.
   bool baseline_only = false;
@@ -29,5 +31,7 @@ int to_html_with_hooks(const char* text, std::size_t length, unsigned options, u
 /// colorune_converter_new with hooks. The work is added at finish.
 int converter_new_with_hooks(unsigned options, unsigned tab_width, colorune_write_fn write, void* context,
                              colorune_converter** converter, const ApiHooks& hooks);
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_API_HOOKS_H_

@@ -20,6 +20,8 @@
 #include "highlighter/char_class.h"
 #include "highlighter/isa.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 
 struct BlockClasses {
@@ -195,5 +197,7 @@ inline unsigned count_bits(std::uint64_t x) {
 }
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_BLOCK_CLASSIFIER_H_

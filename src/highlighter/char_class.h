@@ -6,6 +6,8 @@
 
 #include "highlighter/isa.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 
 // ASCII classes of a byte, whatever the locale: no byte above 0x7F is a letter,
@@ -63,5 +65,7 @@ constexpr std::array<ByteClass, 256> make_byte_classes() {
 inline constexpr std::array<ByteClass, 256> kByteClasses = make_byte_classes();
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_CHAR_CLASS_H_

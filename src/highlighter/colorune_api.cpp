@@ -10,14 +10,15 @@
 #include "version.h"
 
 struct colorune_converter {
-  Converter converter;
+  colorune::internal::Converter converter;
   colorune_write_fn write = nullptr;
   void* context = nullptr;
-  ApiHooks hooks;
+  colorune::internal::ApiHooks hooks;
   int status = COLORUNE_OK;  // the failure that stopped it
   bool finished = false;
 };
 
+namespace colorune::internal {
 namespace {
 
 constexpr unsigned kKnownOptions =
@@ -184,6 +185,10 @@ int converter_new_with_hooks(unsigned options, unsigned tab_width, colorune_writ
   *converter = self;
   return COLORUNE_OK;
 }
+
+}  // namespace colorune::internal
+
+using namespace colorune::internal;
 
 extern "C" {
 

@@ -5,6 +5,8 @@
 #include "highlighter/line_numbers.h"
 #include "highlighter/markup.h"
 
+namespace colorune::internal {
+
 namespace {
 
 // Walks [bytes, bytes + limit), all of it when [at_end]; returns how many bytes
@@ -71,3 +73,5 @@ void finish_conversion(Converter& c) {
   write_tag(c.out, close_tag(Element::kCode));
   if (!c.options.no_pre) write_tag(c.out, close_tag(Element::kPre));
 }
+
+}  // namespace colorune::internal

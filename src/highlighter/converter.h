@@ -10,6 +10,8 @@
 #include "highlighter/output_buffer.h"
 #include "highlighter/state_machine.h"
 
+namespace colorune::internal {
+
 // One conversion of an input that comes in pieces of any size: the frame of the
 // fragment around the state machine's walks. Large pieces are walked where they
 // are; small ones, and the few bytes a walk leaves for the next, are gathered in
@@ -49,5 +51,7 @@ void feed_conversion(Converter& c, const unsigned char* bytes, std::size_t count
 /// At the end of the input: converts what is held, and closes what is open and
 /// the frame. The rest of the output is left in c.out for the caller.
 void finish_conversion(Converter& c);
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_CONVERTER_H_

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace colorune::internal {
+
 // The bytes past a window's limit that must be readable, so that the classifier
 // can read a whole block of 64 bytes at its end, and a word can be compared 16
 // bytes at once. What they hold does not matter.
@@ -18,5 +20,7 @@ struct InputWindow {
   std::uint64_t offset = 0;  // where bytes[0] stands in the input
   bool at_end = false;       // no input comes after limit
 };
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_INPUT_WINDOW_H_

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace colorune::internal {
+
 /// Which reading a keyword belongs to: the classic words are keywords in both,
 /// the modern ones (C++11 to C++26, C99 to C23) only in the modern reading (-m).
 enum class Reading : std::uint8_t { kClassic, kModern };
@@ -133,5 +135,7 @@ inline constexpr Keyword keyword_table[] = {
     {"final", Reading::kModern},
     {"override", Reading::kModern},
 };
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_KEYWORD_TABLE_H_

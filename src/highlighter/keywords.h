@@ -13,6 +13,8 @@
 #include "highlighter/isa.h"
 #include "highlighter/keyword_table.h"
 
+namespace colorune::internal {
+
 inline constexpr std::size_t kKeywordCount = std::size(keyword_table);
 
 constexpr bool no_word_twice() {
@@ -162,5 +164,7 @@ inline bool is_keyword_in_window(const unsigned char* word, std::size_t length, 
 }
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_KEYWORDS_H_

@@ -5,6 +5,8 @@
 
 #include "highlighter/markup.h"
 
+namespace colorune::internal {
+
 namespace {
 
 // Writes the line-number element for [line] at [out]; returns its end, and in
@@ -64,3 +66,5 @@ void compose_line_feed_text(LineFeedText& lines, const Options& options) {
   }
   lines.length = static_cast<std::size_t>(out - lines.text);
 }
+
+}  // namespace colorune::internal

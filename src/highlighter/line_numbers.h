@@ -6,6 +6,8 @@
 #include "highlighter/options.h"
 #include "highlighter/output_buffer.h"
 
+namespace colorune::internal {
+
 /// Writes the line-number element for lines.line_number when line numbers are on.
 void write_line_prefix(const LineFeedText& lines, const Options& options, OutputBuffer& out);
 
@@ -28,5 +30,7 @@ inline void advance_line_feed_text(LineFeedText& lines, const Options& options) 
 }
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_LINE_NUMBERS_H_

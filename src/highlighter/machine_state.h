@@ -6,6 +6,8 @@
 
 #include "highlighter/markup.h"
 
+namespace colorune::internal {
+
 /// The kind of text the conversion is in where it stopped: between two blocks
 /// of input, or at the end of an input window.
 enum class Context : std::uint8_t {
@@ -100,5 +102,7 @@ struct MachineState {
   // looked at one by one. No input may make it much more than its length.
   std::uint64_t work = 0;
 };
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_MACHINE_STATE_H_

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace colorune::internal {
+
 // Everything the output holds besides the source's own text: its elements, the
 // entities, and the break.
 
@@ -124,5 +126,7 @@ inline constexpr char kBreak[] = "<br>\n";  // a line feed without <pre>
 
 // What ends a line number, before its element closes.
 inline constexpr char kLineNumberEnd[] = ": ";
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_MARKUP_H_

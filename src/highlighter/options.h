@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace colorune::internal {
+
 /// What the caller asks of one conversion (the program's options).
 struct Options {
   bool line_numbers = false;     // -l: a line-number element at the start of every line
@@ -12,5 +14,7 @@ struct Options {
   bool modern = false;           // -m: the C and C++ of today (keywords, numbers, raw literals)
   bool style = false;            // -s: the look of the style sheet in each tag, for pages without it
 };
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_OPTIONS_H_

@@ -1,5 +1,7 @@
 #include "highlighter/output_buffer.h"
 
+namespace colorune::internal {
+
 void write_bytes_in_pieces(OutputBuffer& out, const char* bytes, std::size_t count) {
   for (;;) {
     const std::size_t room = out.length < out.capacity ? out.capacity - out.length : 0;
@@ -12,3 +14,5 @@ void write_bytes_in_pieces(OutputBuffer& out, const char* bytes, std::size_t cou
     out.drain(out);
   }
 }
+
+}  // namespace colorune::internal

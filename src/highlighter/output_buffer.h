@@ -7,6 +7,8 @@
 #include "highlighter/isa.h"
 #include "highlighter/markup.h"
 
+namespace colorune::internal {
+
 // The most one block of 64 input bytes can add to the output, but for long
 // copies of input bytes: a tab without <pre> (99 times "&nbsp;") for each byte,
 // and a short copy of bytes from before the block. The buffer has this much
@@ -51,5 +53,7 @@ inline void write_bytes(OutputBuffer& out, const char* bytes, std::size_t count)
 inline void write_tag(OutputBuffer& out, const Tag& tag) { write_bytes(out, tag.text, tag.length); }
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_OUTPUT_BUFFER_H_

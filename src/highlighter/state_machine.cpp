@@ -3,6 +3,8 @@
 #include "highlighter/markup.h"
 #include "highlighter/state_machine_body.h"  // the baseline variant
 
+namespace colorune::internal {
+
 #if defined(COLORUNE_AVX2_VARIANT)
 namespace avx2 {
 void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer& out,
@@ -26,3 +28,5 @@ void close_open_element(const TokenState& token, OutputBuffer& out) {
   const OpenElements open = open_elements(token.context);
   for (std::size_t i = open.count; i > 0; --i) write_tag(out, close_tag(open.elements[i - 1]));
 }
+
+}  // namespace colorune::internal

@@ -6,6 +6,8 @@
 #include "highlighter/options.h"
 #include "highlighter/output_buffer.h"
 
+namespace colorune::internal {
+
 // The conversion as one state machine over an input window: each block of 64
 // bytes is classified once (block_classifier.h), and its events are walked with
 // the context (plain text, literal, comment, directive ...) as the state,
@@ -27,5 +29,7 @@ WalkWindow choose_walk(bool baseline_only);
 
 /// At the end of the input: closes the element the conversion is in, if any.
 void close_open_element(const TokenState& token, OutputBuffer& out);
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_STATE_MACHINE_H_

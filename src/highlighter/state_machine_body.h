@@ -42,6 +42,8 @@
 #include "highlighter/walk_contexts.h"
 #include "highlighter/walk_state.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 
 /// walk_window for the instruction set this variant is built for.
@@ -104,5 +106,7 @@ void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer
 }
 
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_STATE_MACHINE_BODY_H_

@@ -13,6 +13,8 @@
 #include "highlighter/walk_contexts.h"
 #include "highlighter/walk_state.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 namespace {
 
@@ -175,5 +177,7 @@ void end_block(Walk& w, Block& b, const unsigned char* at) {
 
 }  // namespace
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_WALK_BLOCKS_H_

@@ -14,6 +14,8 @@
 #include "highlighter/walk_words.h"
 #include "highlighter/walk_writing.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 namespace {
 
@@ -23,7 +25,6 @@ namespace {
 // bytes after it that the walker has taken: ASCII bytes that need no escaping
 // and hold no tab or line feed. A walk that must wait for the next window says
 // so with stop_at.
-
 
 // Plain text: words (a keyword is looked up where the word ends in the block;
 // anything else is take_run's), quotes, "/" + "*" or "/", "#".
@@ -330,7 +331,6 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive(Walk& 
   return block_end(b);
 }
 
-
 __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
   switch (w.context) {
     case Context::kPlainText: break;  // the caller's own
@@ -351,5 +351,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w,
 
 }  // namespace
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_WALK_CONTEXTS_H_

@@ -16,6 +16,8 @@
 #include "highlighter/options.h"
 #include "highlighter/output_buffer.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 namespace {
 
@@ -126,5 +128,7 @@ inline const unsigned char* stop_at(Walk& w, const unsigned char* p) {
 
 }  // namespace
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_WALK_STATE_H_

@@ -15,6 +15,8 @@
 #include "highlighter/walk_state.h"
 #include "highlighter/walk_writing.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 namespace {
 
@@ -36,7 +38,6 @@ bool is_raw_prefix(const unsigned char* word, std::size_t length) {
     default: return false;
   }
 }
-
 
 // A keyword of [length] letters at [word], in its element.
 __attribute__((always_inline)) inline void write_keyword(Walk& w, Cursor& c, const unsigned char* word,
@@ -160,5 +161,7 @@ __attribute__((always_inline)) inline const unsigned char* take_closed_run(Walk&
 
 }  // namespace
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_WALK_WORDS_H_

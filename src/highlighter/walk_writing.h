@@ -14,6 +14,8 @@
 #include "highlighter/markup.h"
 #include "highlighter/walk_state.h"
 
+namespace colorune::internal {
+
 inline namespace COLORUNE_ISA {
 namespace {
 
@@ -92,7 +94,6 @@ inline void copy_escaped(Walk& w, Cursor& c, const unsigned char* from, const un
 }
 
 // Columns, and the bytes written otherwise than as they are.
-
 
 inline std::int64_t extras_before(const Walk& w, const Block& b, unsigned bit) {
   return w.machine.columns.extra_bytes + (b.extras != 0 ? count_bits(b.extras & bits_below(bit)) : 0);
@@ -197,5 +198,7 @@ __attribute__((always_inline)) inline unsigned write_output_event(Walk& w, Block
 
 }  // namespace
 }  // namespace COLORUNE_ISA
+
+}  // namespace colorune::internal
 
 #endif  // COLORUNE_HIGHLIGHTER_WALK_WRITING_H_
