@@ -81,7 +81,3 @@ install(CODE "
   COMPONENT development)
 install(FILES ${PROJECT_BINARY_DIR}/pkgconfig/colorune.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT development)
-
-if(COLORUNE_DEBIAN)
-  include(${CMAKE_CURRENT_LIST_DIR}/debian.cmake)
-endif()
