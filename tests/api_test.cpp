@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -244,11 +244,20 @@ TEST(Api, TheWritingFunctionCannotCallItsOwnConverter) {
   colorune_converter_free(back.other);
 }
 
+// Whether [text] is closing tags alone ("</span></code></pre>").
+bool only_closing_tags(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('>');
+    if (text.substr(0, 2) != "</" || end == std::string_view::npos) return false;
+    text.remove_prefix(end + 1);
+  }
+  return true;
+}
+
 // After a flush the writing function has all of the fragment that the input
 // fed so far decides: line by line through real files, what it has is the
 // conversion of the lines so far but for the closing tags at the end.
 TEST(Api, AFlushHandsOnWhatTheInputDecides) {
-  const std::regex closing_tags("(</[a-z]+>)*");
   for (const char* name : {"sjis_inventory.c", "modern.cpp", "cpp20.cpp"}) {
     std::ifstream file(std::string(COLORUNE_GOLDEN_DIR) + "/" + name, std::ios::binary);
     const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -265,8 +274,7 @@ TEST(Api, AFlushHandsOnWhatTheInputDecides) {
         ASSERT_EQ(COLORUNE_OK, colorune_converter_flush(converter));
         if (source[end - 1] != '\n') break;
         const std::string whole = highlight(source.substr(0, end), options);
-        ASSERT_TRUE(whole.compare(0, out.size(), out) == 0 &&
-                    std::regex_match(whole.begin() + static_cast<std::ptrdiff_t>(out.size()), whole.end(), closing_tags))
+        ASSERT_TRUE(whole.compare(0, out.size(), out) == 0 && only_closing_tags(std::string_view(whole).substr(out.size())))
             << name << " with options " << int{option_byte} << ", flushed after line ending at " << end << ": "
             << whole.substr(out.size() < 40 ? 0 : out.size() - 40);
       }
