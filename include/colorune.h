@@ -32,6 +32,8 @@
 
 #include <stddef.h>
 
+#include "colorune_version.h" /* COLORUNE_VERSION_MAJOR, _MINOR, _PATCH, _NUMBER, _STRING */
+
 /* Windows: the functions come from colorune.dll, unless the static library is
    linked (COLORUNE_STATIC). Elsewhere: the names the shared library shows. */
 #if defined(_WIN32)
@@ -66,10 +68,20 @@ extern "C" {
                              or NULL where a result or the writing function belongs */
 #define COLORUNE_ENOMEM 2 /* no memory left */
 #define COLORUNE_EWRITE 3 /* the writing function returned non-zero */
-#define COLORUNE_ESTATE 4 /* a converter used after finish or after an error */
+#define COLORUNE_ESTATE 4 /* a converter used after finish or after an error, or from its
+                             own writing function */
 
-/* The version of the library, as the program's help text gives it ("1.0.1"). */
+/* The version of the library this program runs with, such as "1.1.0"; the header's is
+   COLORUNE_VERSION_STRING. */
 COLORUNE_API const char *colorune_version(void);
+
+/* The same as a number to compare, such as 10100 for 1.1.0; the header's is
+   COLORUNE_VERSION_NUMBER. Since 1.1. */
+COLORUNE_API unsigned colorune_version_number(void);
+
+/* The option bits this library takes: a program built with a newer header can tell which of
+   its bits the library it runs with knows (any other bit is COLORUNE_EINVAL). Since 1.1. */
+COLORUNE_API unsigned colorune_supported_options(void);
 
 /* A short English description of a status; never NULL (an unknown status has one too). */
 COLORUNE_API const char *colorune_strerror(int status);
@@ -85,7 +97,10 @@ COLORUNE_API int colorune_to_html(const char *text, size_t length, unsigned opti
 COLORUNE_API void colorune_free(void *html);
 
 /* Writes count bytes of the fragment somewhere; returns 0, or non-zero to stop the conversion,
-   which then ends with COLORUNE_EWRITE. Called with count > 0 only. */
+   which then ends with COLORUNE_EWRITE. Called with count > 0 only. The bytes are valid only
+   during the call: copy what is to be kept. The function may call the library, but on the
+   converter that called it a call of colorune_converter_feed, _flush or _finish returns
+   COLORUNE_ESTATE and changes nothing, and colorune_converter_free is forbidden. */
 typedef int (*colorune_write_fn)(void *context, const char *bytes, size_t count);
 
 /* Converts text[0..length) and hands the fragment to write(context, bytes, count) in pieces. */
@@ -105,11 +120,17 @@ COLORUNE_API int colorune_converter_new(unsigned options, unsigned tab_width, co
    takes no more input: every further call returns COLORUNE_ESTATE. */
 COLORUNE_API int colorune_converter_feed(colorune_converter *converter, const char *bytes, size_t count);
 
+/* Everything the input fed so far decides goes to the writing function now: all but the few
+   bytes whose meaning the next ones decide (a word that may yet become a keyword, a "/" that
+   may open a comment), which follow with the next call. For clients that show the fragment as
+   the input comes. Since 1.1. */
+COLORUNE_API int colorune_converter_flush(colorune_converter *converter);
+
 /* The end of the input: the rest of the fragment goes to the writing function. After it the
    converter takes nothing more (COLORUNE_ESTATE); free it. */
 COLORUNE_API int colorune_converter_finish(colorune_converter *converter);
 
-/* Releases a converter, finished or not; NULL is allowed. */
+/* Releases a converter, finished or not; NULL is allowed. Not from its own writing function. */
 COLORUNE_API void colorune_converter_free(colorune_converter *converter);
 
 #ifdef __cplusplus

@@ -1,12 +1,17 @@
 // The C API's contract beyond the conversion itself (which the golden files,
 // the reference converter and the fuzzer check through it): every misuse is a
 // status, a failing writer or allocator stops the conversion without a leak,
-// and conversions in several threads at once do not meet.
+// conversions in several threads at once do not meet, a writing function that
+// calls back is refused, and a flush hands on all that the input decides.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -178,6 +183,141 @@ TEST(Api, OutOfMemoryIsAStatusAndLeaksNothing) {
     EXPECT_EQ(COLORUNE_ENOMEM, converter_new_with_hooks(0, 4, append, &out, &converter, hooks));
     EXPECT_EQ(nullptr, converter);
     EXPECT_EQ(0, allocator.held);
+  }
+}
+
+// A writing function that calls the library back: on its own converter every
+// call is refused and changes nothing; another converter works as ever.
+struct CallingBack {
+  colorune_converter* self = nullptr;
+  colorune_converter* other = nullptr;
+  std::string out;
+  std::string other_out;
+  const char* outer = "";  // the call the writing function is called from
+  std::vector<std::string> refused;  // "feed in flush" ...
+  std::vector<std::string> accepted;
+};
+int write_calling_back(void* context, const char* bytes, std::size_t count) {
+  auto& back = *static_cast<CallingBack*>(context);
+  back.out.append(bytes, count);
+  const struct {
+    const char* name;
+    int status;
+  } nested[] = {
+      {"feed", colorune_converter_feed(back.self, "int x; /", 8)},
+      {"flush", colorune_converter_flush(back.self)},
+      {"finish", colorune_converter_finish(back.self)},
+  };
+  for (const auto& call : nested) {
+    (call.status == COLORUNE_ESTATE ? back.refused : back.accepted).push_back(std::string(call.name) + " in " + back.outer);
+  }
+  if (colorune_converter_feed(back.other, "int y;\n", 7) != COLORUNE_OK) back.accepted.push_back("other failed");
+  return 0;
+}
+
+TEST(Api, TheWritingFunctionCannotCallItsOwnConverter) {
+  std::string source;
+  while (source.size() < (1u << 20)) source += "int main() { return f(\"a\\tb\", 'c'); } /* x */ // y\n#define Z 1\n";
+  CallingBack back;
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new(COLORUNE_LINE_NUMBERS, 4, write_calling_back, &back, &back.self));
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new(0, 4, append, &back.other_out, &back.other));
+  const std::size_t half = source.size() / 2;
+  back.outer = "feed";
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data(), half));
+  back.outer = "flush";
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(back.self));
+  back.outer = "feed";
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data() + half, source.size() - half));
+  back.outer = "finish";
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(back.self));
+  EXPECT_EQ(std::vector<std::string>{}, back.accepted);
+  for (const char* outer : {"feed", "flush", "finish"}) {
+    EXPECT_NE(std::find(back.refused.begin(), back.refused.end(), std::string("finish in ") + outer), back.refused.end())
+        << "the writing function was called in " << outer;
+  }
+  EXPECT_TRUE(back.out == highlight(source, make_options(true, false))) << "the output is a clean conversion's";
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(back.other));
+  std::string others;
+  for (std::size_t i = 0; i < back.refused.size() / 3; ++i) others += "int y;\n";
+  EXPECT_TRUE(back.other_out == highlight(others, Options{}));
+  colorune_converter_free(back.self);
+  colorune_converter_free(back.other);
+}
+
+// Whether [text] is closing tags alone ("</span></code></pre>").
+bool only_closing_tags(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('>');
+    if (text.substr(0, 2) != "</" || end == std::string_view::npos) return false;
+    text.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+// After a flush the writing function has all of the fragment that the input
+// fed so far decides: line by line through real files, what it has is the
+// conversion of the lines so far but for the closing tags at the end.
+TEST(Api, AFlushHandsOnWhatTheInputDecides) {
+  for (const char* name : {"sjis_inventory.c", "modern.cpp", "cpp20.cpp"}) {
+    std::ifstream file(std::string(COLORUNE_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(source.empty()) << name;
+    for (const unsigned char option_byte : {0x00, 0x0b, 0x1d}) {
+      const Options options = options_from_byte(option_byte);
+      std::string out;
+      colorune_converter* converter = nullptr;
+      ASSERT_EQ(COLORUNE_OK, colorune_converter_new(option_bits(options), options.tab_width, append, &out, &converter));
+      for (std::size_t start = 0, end; start < source.size(); start = end) {
+        end = source.find('\n', start);
+        end = end == std::string::npos ? source.size() : end + 1;
+        ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(converter, source.data() + start, end - start));
+        ASSERT_EQ(COLORUNE_OK, colorune_converter_flush(converter));
+        if (source[end - 1] != '\n') break;
+        const std::string whole = highlight(source.substr(0, end), options);
+        ASSERT_TRUE(whole.compare(0, out.size(), out) == 0 && only_closing_tags(std::string_view(whole).substr(out.size())))
+            << name << " with options " << int{option_byte} << ", flushed after line ending at " << end << ": "
+            << whole.substr(out.size() < 40 ? 0 : out.size() - 40);
+      }
+      EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(converter));
+      EXPECT_TRUE(out == highlight(source, options)) << name;
+      colorune_converter_free(converter);
+    }
+  }
+  // What stays held: the end of a word that may yet be a keyword, a "/" that
+  // may open a comment.
+  std::string out;
+  colorune_converter* converter = nullptr;
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new(COLORUNE_NO_PRE, 4, append, &out, &converter));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_feed(converter, "x = 1 /", 7));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(converter));
+  EXPECT_EQ("<code>x&nbsp;=&nbsp;1&nbsp;", out);
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_feed(converter, "* c */ in", 9));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(converter));
+  EXPECT_EQ("<code>x&nbsp;=&nbsp;1&nbsp;<comment>/*&nbsp;c&nbsp;*/</comment>&nbsp;", kinds_of(out));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_feed(converter, "t\n", 2));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(converter));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(converter));
+  EXPECT_EQ(COLORUNE_ESTATE, colorune_converter_flush(converter));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_flush(nullptr));
+  colorune_converter_free(converter);
+  EXPECT_EQ(highlighted("x = 1 /* c */ int\n", make_options(false, true)), kinds_of(out));
+}
+
+TEST(Api, TheVersionAndTheOptionsTheLibraryTakes) {
+  EXPECT_EQ(unsigned{COLORUNE_VERSION_NUMBER}, colorune_version_number());
+  EXPECT_STREQ(COLORUNE_VERSION_STRING, colorune_version());
+  EXPECT_EQ(std::to_string(COLORUNE_VERSION_MAJOR) + "." + std::to_string(COLORUNE_VERSION_MINOR) + "." +
+                std::to_string(COLORUNE_VERSION_PATCH),
+            colorune_version());
+  const unsigned supported = colorune_supported_options();
+  EXPECT_EQ(COLORUNE_LINE_NUMBERS | COLORUNE_NO_PRE | COLORUNE_UTF8 | COLORUNE_MODERN | COLORUNE_STYLE, supported);
+  // Every bit it names is taken, and every other one refused.
+  for (unsigned bit = 1; bit != 0; bit <<= 1) {
+    char* html = nullptr;
+    std::size_t length = 0;
+    const int status = colorune_to_html("x", 1, bit, 4, &html, &length);
+    EXPECT_EQ((supported & bit) != 0 ? COLORUNE_OK : COLORUNE_EINVAL, status) << bit;
+    colorune_free(html);
   }
 }
 

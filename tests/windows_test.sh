@@ -4,8 +4,9 @@
 # the Windows program must give what the native program gives, with CR LF line
 # ends, for the same input with CR LF line ends.
 #   tests/windows_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM
-# Makes the cross build in WORK_DIR/build; exits 77 (skipped) without MinGW-w64
-# or Wine.
+# Makes the cross build in WORK_DIR/build; exits 77 (skipped) without MinGW-w64,
+# Wine, or the LLVM tools that make and try the import library for Microsoft's
+# linker (llvm-dlltool, clang and lld-link).
 set -euo pipefail
 
 source_dir=$(realpath "$1")
@@ -14,8 +15,9 @@ native=$(realpath "$3")
 wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-$(dirname "$wine")/wineserver64}
 [ -x "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
-if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x "$wine" ] || [ ! -x "$wineserver" ]; then
-  echo "skipped: needs g++-mingw-w64-x86-64-posix and wine64"
+if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x "$wine" ] || [ ! -x "$wineserver" ] ||
+  ! command -v llvm-dlltool >/dev/null || ! command -v lld-link >/dev/null || ! command -v clang >/dev/null; then
+  echo "skipped: needs g++-mingw-w64-x86-64-posix, wine64, llvm, lld and clang"
   exit 77
 fi
 
@@ -207,7 +209,7 @@ leftover=$(ls | grep -c '\.tmp$' || true)
 #    library, beside the DLL alone (no DLL of the compiler's), converts as the
 #    native program does.
 mkdir -p library
-x86_64-w64-mingw32-gcc-posix -std=c89 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" \
+x86_64-w64-mingw32-gcc-posix -std=c89 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" -I"$work/build/include" \
   "$source_dir/tests/clients/client.c" "$work/build/libcolorune.dll.a" -o library/client.exe
 cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
@@ -224,6 +226,28 @@ for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
     [ "$status" -eq 0 ] && "$native" "$input" ${set#*:} | cmp -s - library/out ||
       fail "the library under Wine: $(basename "$input") [${set#*:}], status $status: $(visible library/err)"
   done
+done
+
+# The DLL says its version in its properties.
+resources=$(strings -el "$work/build/colorune.dll")
+version=$(sed -n 's/^project(colorune VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+checks=$((checks + 1))
+grep -A1 -x FileVersion <<< "$resources" | grep -qx "$version" || fail "colorune.dll has no version resource for $version"
+
+# 8. A program built as Microsoft's compiler and linker build one (clang for
+#    the MSVC target, lld-link, no C run-time library) against colorune.lib,
+#    the zip's import library for them, converts as the native program does.
+clang --target=x86_64-pc-windows-msvc -std=c89 -Wall -Wextra -pedantic -Werror -O2 -ffreestanding \
+  -fno-stack-protector -I"$source_dir/include" -I"$work/build/include" -c "$source_dir/tests/clients/msvc_client.c" \
+  -o library/msvc_client.obj
+lld-link /nologo /entry:start /subsystem:console /nodefaultlib /out:library/msvc_client.exe library/msvc_client.obj \
+  "$work/build/colorune.lib" /usr/x86_64-w64-mingw32/lib/libkernel32.a
+for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
+  checks=$((checks + 1))
+  status=0
+  (cd library && run_wine msvc_client.exe < "$input" > out 2> err) || status=$?
+  [ "$status" -eq 0 ] && "$native" "$input" -l -m | cmp -s - library/out ||
+    fail "a client linked by lld-link under Wine: $(basename "$input"), status $status: $(visible library/err)"
 done
 
 echo "$((checks - failures)) passed, $failures failed"

@@ -1,8 +1,6 @@
 #ifndef COLORUNE_CLI_MESSAGES_H_
 #define COLORUNE_CLI_MESSAGES_H_
 
-#include "version.h"
-
 // The program's messages, written to standard error as they stand: Shift_JIS
 // bytes, each message with its "[ERROR] " or "[WARNING] " prefix and its final
 // line feed. The bytes are spelled as escapes so that neither the encoding of this
@@ -62,7 +60,9 @@ inline constexpr char kOutputWriteFailed[] =
     "\x82\xdc\x82\xb9\x82\xf1\x82\xc5\x82\xb5\x82\xbd\x81" "B\n";
 
 // The help text (-h): the version line and an empty line before the usage block.
-inline constexpr char kVersionLine[] = "Colorune Version " COLORUNE_VERSION "\n\n";
+// The program's version as its users have always read it here; the library's
+// (colorune_version) counts its API and moves on apart from it.
+inline constexpr char kVersionLine[] = "Colorune Version 1.0.1\n\n";
 
 // The usage block; the descriptions start in the 21st column.
 //   使い方: colorune 入力ファイル [ オプション... ]   (Usage: colorune input-file [ options... ])

@@ -7,7 +7,6 @@
 #include "colorune.h"
 #include "highlighter/api_hooks.h"
 #include "highlighter/converter.h"
-#include "version.h"
 
 struct colorune_converter {
   colorune::internal::Converter converter;
@@ -16,6 +15,9 @@ struct colorune_converter {
   colorune::internal::ApiHooks hooks;
   int status = COLORUNE_OK;  // the failure that stopped it
   bool finished = false;
+  // In a call that may reach the writing function: a call the writing function
+  // makes on this converter would walk the state the outer call is changing.
+  bool busy = false;
 };
 
 namespace colorune::internal {
@@ -124,6 +126,12 @@ bool set_up(colorune_converter& self, unsigned options, unsigned tab_width, colo
   return true;
 }
 
+// Whether [self] takes a call: not finished, not failed, and not in a call
+// already (a call from its own writing function changes nothing).
+bool takes_calls(const colorune_converter& self) {
+  return !self.finished && self.status == COLORUNE_OK && !self.busy;
+}
+
 // Finishes [self]'s conversion and hands the rest of the output on.
 int finish(colorune_converter& self) {
   Converter& c = self.converter;
@@ -192,7 +200,11 @@ using namespace colorune::internal;
 
 extern "C" {
 
-const char* colorune_version(void) { return COLORUNE_VERSION; }
+const char* colorune_version(void) { return COLORUNE_VERSION_STRING; }
+
+unsigned colorune_version_number(void) { return COLORUNE_VERSION_NUMBER; }
+
+unsigned colorune_supported_options(void) { return kKnownOptions; }
 
 const char* colorune_strerror(int status) {
   switch (status) {
@@ -234,16 +246,33 @@ int colorune_converter_new(unsigned options, unsigned tab_width, colorune_write_
 
 int colorune_converter_feed(colorune_converter* converter, const char* bytes, size_t count) {
   if (converter == nullptr || (bytes == nullptr && count > 0)) return COLORUNE_EINVAL;
-  if (converter->finished || converter->status != COLORUNE_OK) return COLORUNE_ESTATE;
+  if (!takes_calls(*converter)) return COLORUNE_ESTATE;
+  converter->busy = true;
   feed_conversion(converter->converter, reinterpret_cast<const unsigned char*>(bytes), count);
+  converter->busy = false;
   if (converter->converter.out.failed) converter->status = COLORUNE_EWRITE;
+  return converter->status;
+}
+
+int colorune_converter_flush(colorune_converter* converter) {
+  if (converter == nullptr) return COLORUNE_EINVAL;
+  if (!takes_calls(*converter)) return COLORUNE_ESTATE;
+  converter->busy = true;
+  Converter& c = converter->converter;
+  flush_conversion(c);
+  c.out.drain(c.out);
+  converter->busy = false;
+  if (c.out.failed) converter->status = COLORUNE_EWRITE;
   return converter->status;
 }
 
 int colorune_converter_finish(colorune_converter* converter) {
   if (converter == nullptr) return COLORUNE_EINVAL;
-  if (converter->finished || converter->status != COLORUNE_OK) return COLORUNE_ESTATE;
-  return finish(*converter);
+  if (!takes_calls(*converter)) return COLORUNE_ESTATE;
+  converter->busy = true;
+  const int status = finish(*converter);
+  converter->busy = false;
+  return status;
 }
 
 void colorune_converter_free(colorune_converter* converter) {

@@ -67,6 +67,10 @@ void feed_conversion(Converter& c, const unsigned char* bytes, std::size_t count
   }
 }
 
+void flush_conversion(Converter& c) {
+  if (c.held > 0 && !c.out.failed) walk_held(c, false);
+}
+
 void finish_conversion(Converter& c) {
   walk_held(c, true);
   close_open_element(c.machine.token, c.out);

@@ -48,6 +48,11 @@ void start_conversion(Converter& c, bool baseline_only);
 /// has failed.
 void feed_conversion(Converter& c, const unsigned char* bytes, std::size_t count);
 
+/// Converts what the bytes fed so far decide: all of them but the few whose
+/// meaning the next bytes decide (the end of a word that may be a keyword, a
+/// "/" that may open a comment), which stay held. The output is left in c.out.
+void flush_conversion(Converter& c);
+
 /// At the end of the input: converts what is held, and closes what is open and
 /// the frame. The rest of the output is left in c.out for the caller.
 void finish_conversion(Converter& c);

@@ -29,5 +29,5 @@ export declare function convert(bytes: Uint8Array, options?: Options): Uint8Arra
  */
 export declare function toHtml(text: string, options?: HtmlOptions): string;
 
-/** The version of colorune, such as "1.0.1". */
+/** The version of colorune, such as "1.1.0". */
 export declare const version: string;
