@@ -12,7 +12,7 @@ if(WIN32)
   endif()
   install(TARGETS colorune_shared RUNTIME DESTINATION . ARCHIVE DESTINATION lib)
   install(FILES ${PROJECT_BINARY_DIR}/colorune.lib DESTINATION lib)
-  install(FILES include/colorune.h ${PROJECT_BINARY_DIR}/include/colorune_version.h DESTINATION include)
+  install(FILES include/colorune.h DESTINATION include)
   install(FILES share/colorune.css README.md LICENSE DESTINATION .)
   return()
 endif()
@@ -51,7 +51,7 @@ endif()
 # The library: the headers, the static and shared library, a pkg-config file
 # and a CMake package (find_package(colorune CONFIG) gives colorune::colorune,
 # the shared library, and colorune::colorune_static).
-install(FILES include/colorune.h ${PROJECT_BINARY_DIR}/include/colorune_version.h
+install(FILES include/colorune.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(TARGETS colorune_shared colorune_static EXPORT colorune-targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT development

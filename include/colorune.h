@@ -32,7 +32,14 @@
 
 #include <stddef.h>
 
-#include "colorune_version.h" /* COLORUNE_VERSION_MAJOR, _MINOR, _PATCH, _NUMBER, _STRING */
+/* The version of this header; colorune_version_number() gives the library's at run time. The
+   build takes the project's version from these lines. */
+#define COLORUNE_VERSION_MAJOR 1
+#define COLORUNE_VERSION_MINOR 1
+#define COLORUNE_VERSION_PATCH 0
+/* A number to compare, in #if too: 10100 for 1.1.0. */
+#define COLORUNE_VERSION_NUMBER (COLORUNE_VERSION_MAJOR * 10000 + COLORUNE_VERSION_MINOR * 100 + COLORUNE_VERSION_PATCH)
+#define COLORUNE_VERSION_STRING "1.1.0"
 
 /* Windows: the functions come from colorune.dll, unless the static library is
    linked (COLORUNE_STATIC). Elsewhere: the names the shared library shows. */

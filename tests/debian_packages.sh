@@ -34,7 +34,7 @@ man_links=$(for f in $functions; do printf 'usr/share/man/man3/%s.3.gz->colorune
 declare -A expected
 expected[libcolorune1]="$libdir/libcolorune.so.1->libcolorune.so.1.1.0 $libdir/libcolorune.so.1.1.0 \
 usr/share/doc/libcolorune1/changelog.gz usr/share/doc/libcolorune1/copyright "
-expected[libcolorune-dev]="usr/include/colorune.h usr/include/colorune_version.h \
+expected[libcolorune-dev]="usr/include/colorune.h \
 $libdir/cmake/colorune/colorune-config-version.cmake $libdir/cmake/colorune/colorune-config.cmake \
 $libdir/cmake/colorune/colorune-targets-release.cmake $libdir/cmake/colorune/colorune-targets.cmake \
 $libdir/libcolorune.a $libdir/libcolorune.so->libcolorune.so.1 $libdir/pkgconfig/colorune.pc \

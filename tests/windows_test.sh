@@ -209,7 +209,7 @@ leftover=$(ls | grep -c '\.tmp$' || true)
 #    library, beside the DLL alone (no DLL of the compiler's), converts as the
 #    native program does.
 mkdir -p library
-x86_64-w64-mingw32-gcc-posix -std=c89 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" -I"$work/build/include" \
+x86_64-w64-mingw32-gcc-posix -std=c89 -Wall -Wextra -pedantic -Werror -I"$source_dir/include" \
   "$source_dir/tests/clients/client.c" "$work/build/libcolorune.dll.a" -o library/client.exe
 cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
@@ -230,7 +230,7 @@ done
 
 # The DLL says its version in its properties.
 resources=$(strings -el "$work/build/colorune.dll")
-version=$(sed -n 's/^project(colorune VERSION \([0-9.]*\).*/\1/p' "$source_dir/CMakeLists.txt")
+version=$(sed -n 's/^#define COLORUNE_VERSION_STRING "\(.*\)"$/\1/p' "$source_dir/include/colorune.h")
 checks=$((checks + 1))
 grep -A1 -x FileVersion <<< "$resources" | grep -qx "$version" || fail "colorune.dll has no version resource for $version"
 
@@ -238,7 +238,7 @@ grep -A1 -x FileVersion <<< "$resources" | grep -qx "$version" || fail "colorune
 #    the MSVC target, lld-link, no C run-time library) against colorune.lib,
 #    the zip's import library for them, converts as the native program does.
 clang --target=x86_64-pc-windows-msvc -std=c89 -Wall -Wextra -pedantic -Werror -O2 -ffreestanding \
-  -fno-stack-protector -I"$source_dir/include" -I"$work/build/include" -c "$source_dir/tests/clients/msvc_client.c" \
+  -fno-stack-protector -I"$source_dir/include" -c "$source_dir/tests/clients/msvc_client.c" \
   -o library/msvc_client.obj
 lld-link /nologo /entry:start /subsystem:console /nodefaultlib /out:library/msvc_client.exe library/msvc_client.obj \
   "$work/build/colorune.lib" /usr/x86_64-w64-mingw32/lib/libkernel32.a
