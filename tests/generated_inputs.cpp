@@ -4,8 +4,8 @@
 
 #include "highlight.h"
 
-// Text made of the pieces that matter to the scanners and the emitter, in both
-// readings.
+// Text made of the pieces that matter to the contexts and to how characters are
+// written, in both readings.
 std::string generate_tricky_input(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "/", "*", "\"", "'", "#", "\\", "<", ">", "&", "\t", "\n", "\r", std::string(1, '\0'), " ", "x", "_",

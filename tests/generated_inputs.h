@@ -9,8 +9,8 @@
 
 using colorune::internal::Options;
 
-/// Up to a few hundred bytes made of the pieces that matter to the scanners and
-/// the emitter: quotes, slashes, stars, backslashes, "#", markup characters,
+/// Up to a few hundred bytes made of the pieces that matter to the contexts and
+/// to how characters are written: quotes, slashes, stars, backslashes, "#", markup characters,
 /// tabs, line feeds, carriage returns, NUL, lead bytes (also as the last byte),
 /// whole and broken UTF-8 sequences, words around the 255-character cut.
 std::string generate_tricky_input(std::mt19937& random);
