@@ -35,8 +35,9 @@ imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | t
 # Debian's Wine has no preloader to keep free the addresses Windows programs
 # need, and now and then the address randomization puts something there: the
 # program dies before it starts, silently but for "failed to map the shared user
-# data" (about one start in 3000). Wine runs without the randomization.
-run_wine() { setarch "$(uname -m)" -R "$wine" "$@"; }
+# data" (about one start in 3000). Wine runs without the randomization. A run
+# that has not ended after two minutes is ended (status 124).
+run_wine() { timeout -k 10 120 setarch "$(uname -m)" -R "$wine" "$@"; }
 
 scratch=$(mktemp -d)
 # Wine's server keeps its socket in a directory under TMPDIR, which it leaves
@@ -48,7 +49,7 @@ trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true
 # wineboot may still be at it when that start has ended, so wait until every
 # process of the prefix has gone (the server ends a few seconds after them).
 run_wine "$exe" -h > /dev/null 2>&1 || true
-"$wineserver" -w
+timeout 120 "$wineserver" -w || { echo "FAILED: the new Wine prefix's processes still ran after two minutes"; exit 1; }
 # One server for all the runs that follow, ended by this script: by itself a
 # server ends 3 seconds after its last process, and a run that meets one as it
 # ends dies ("wine client error:0: recvmsg: Connection reset by peer"). It
@@ -60,7 +61,7 @@ checks=0
 # A failure tells how the last Windows run ended, to tell Wine's faults from ours.
 fail() {
   echo "FAILED: $1"
-  echo "  last run: status ${status:-}, $(wc -c < "$scratch/out" 2>/dev/null || echo no) bytes out, standard error: $(visible "$scratch/err")"
+  echo "  last run: status ${status:-}$([ "${status:-}" != 124 ] || echo ' (no end in two minutes)'), $(wc -c < "$scratch/out" 2>/dev/null || echo no) bytes out, standard error: $(visible "$scratch/err")"
   failures=$((failures + 1))
 }
 # The start of a file, its bytes made visible.
