@@ -37,18 +37,40 @@ TEST(RoundTrip, GoldenInputs) {
 }
 
 TEST(RoundTrip, FuzzerFindings) {
-  // Each file is a fuzzer input: its first byte chooses the options.
+  // Each file is a fuzzer input: its first bytes choose the options.
   const fs::path findings = fs::path(COLORUNE_GOLDEN_DIR).parent_path().parent_path() / "fuzz" / "regressions";
   for (const fs::directory_entry& entry : fs::directory_iterator(findings)) {
     const std::string data = read_file(entry.path());
     if (data.empty() || entry.path().extension() == ".md") continue;
-    const Options options = options_from_byte(static_cast<unsigned char>(data[0]));
-    const std::string input = data.substr(1);
+    const InputOptions chosen = options_from_bytes(data);
+    const Options& options = chosen.options;
+    const std::string input = data.substr(chosen.length);
     // As the fuzzer checks it.
     const std::string html = highlight(input, options);
     EXPECT_EQ(markup_of(reference_convert(input, options), options.style), html) << entry.path().filename();
     EXPECT_EQ("", check_conversion(input, options, html)) << entry.path().filename();
   }
+}
+
+TEST(FuzzInputs, TheSecondOptionByteComesAfterItsMarker) {
+  const std::string marker(1, static_cast<char>(kSecondOptionByte));
+  EXPECT_EQ(1u, options_from_bytes("\x05" "int").length);
+  EXPECT_EQ(2u, options_from_bytes("\x05" + marker).length);
+  EXPECT_EQ(3u, options_from_bytes("\x05" + marker + "\x01" "int").length);
+  EXPECT_EQ(option_bits(options_from_byte(5)), option_bits(options_from_bytes("\x05" + marker).options));
+  // Every file here was made when the first byte alone chose the options: none
+  // has the marker in its second place, so each keeps its options.
+  const fs::path fuzz = fs::path(COLORUNE_GOLDEN_DIR).parent_path().parent_path() / "fuzz";
+  std::size_t files = 0;
+  for (const char* folder : {"corpus", "regressions"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fuzz / folder)) {
+      const std::string data = read_file(entry.path());
+      ++files;
+      EXPECT_FALSE(data.size() > 1 && data[1] == marker[0])
+          << entry.path().filename() << ": made for the first byte alone, it would change its options";
+    }
+  }
+  EXPECT_LT(1000u, files);
 }
 
 TEST(RoundTrip, GeneratedInputs) {
