@@ -57,10 +57,7 @@
   }
 
   function setOptions(o) {
-    $('line-numbers').checked = !!o.lineNumbers;
-    $('no-pre').checked = !!o.noPre;
-    $('style').checked = !!o.style;
-    $('modern').checked = !!o.modern;
+    for (const box of document.querySelectorAll('input[data-option]')) box.checked = !!o[box.dataset.option];
     $('tab-width').value = String(o.tabWidth || 4);
   }
 

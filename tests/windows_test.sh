@@ -3,7 +3,7 @@
 # CR LF into LF when reading, stop at a Ctrl-Z, and write every LF as CR LF, so
 # the Windows program must give what the native program gives, with CR LF line
 # ends, for the same input with CR LF line ends.
-#   tests/windows_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM
+#   tests/windows_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM PRINT_OPTION_TABLE
 # Makes the cross build in WORK_DIR/build; exits 77 (skipped) without MinGW-w64,
 # Wine, or the LLVM tools that make and try the import library for Microsoft's
 # linker (llvm-dlltool, clang and lld-link).
@@ -12,6 +12,7 @@ set -euo pipefail
 source_dir=$(realpath "$1")
 work=$2
 native=$(realpath "$3")
+option_table=$("$4")  # the letter, the API bit ... of each option (tests/print_option_table.cpp)
 wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-$(dirname "$wine")/wineserver64}
 [ -x "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
@@ -69,6 +70,15 @@ visible() { head -c 400 "$1" 2>/dev/null | od -An -c | tr -s ' \n' ' '; }
 # What differs, when two outputs differ: both.
 show() { echo "  expected: $(visible "$1")"; echo "  got:      $(visible "$2")"; }
 crlf() { perl -pe 's/\n/\r\n/g'; }
+# The C API's option bits for the options given ("-l -p -t8": 3).
+bits_of() {
+  local bits=0 option bit
+  for option in "$@"; do
+    bit=$(awk -v letter="${option:1:1}" '$1 == letter { print $2 }' <<< "$option_table")
+    bits=$((bits | ${bit:-0}))
+  done
+  echo "$bits"
+}
 
 # Runs the Windows program with the arguments, in the current directory;
 # sets status, out and err (files under $scratch).
@@ -216,16 +226,19 @@ cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "colorune.dll imports $imports"
 for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
-  for set in "0 4:" "3 8:-l -p -t8" "12 4:-u -m" "17 2:-s -l -t2"; do
-    read -r bits width <<< "${set%%:*}"
+  for set in "" "-l -p -t8" "-u -m" "-s -l -t2"; do
+    # shellcheck disable=SC2086
+    bits=$(bits_of $set)
+    width=4
+    for option in $set; do [[ $option != -t* ]] || width=${option#-t}; done
     checks=$((checks + 1))
     cp "$input" library/in
     status=0
     rm -f library/out library/err
     (cd library && run_wine client.exe in out "$bits" "$width" > /dev/null 2> err) || status=$?
     # shellcheck disable=SC2086
-    [ "$status" -eq 0 ] && "$native" "$input" ${set#*:} | cmp -s - library/out ||
-      fail "the library under Wine: $(basename "$input") [${set#*:}], status $status: $(visible library/err)"
+    [ "$status" -eq 0 ] && "$native" "$input" $set | cmp -s - library/out ||
+      fail "the library under Wine: $(basename "$input") [$set], status $status: $(visible library/err)"
   done
 done
 
