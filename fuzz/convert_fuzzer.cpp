@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "work %llu for %zu bytes\n", static_cast<unsigned long long>(last_work()), input.size());
     std::abort();
   }
-  if (html != markup_of(reference_convert(input, options), options.style) ||
+  if (html != markup_of(reference_convert(input, options), options) ||
       highlight(input, options, /*baseline_only=*/true) != html) {
     std::fprintf(stderr, "output differs from the reference converter's\n");
     std::abort();

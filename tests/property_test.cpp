@@ -47,7 +47,7 @@ TEST(RoundTrip, FuzzerFindings) {
     const std::string input = data.substr(chosen.length);
     // As the fuzzer checks it.
     const std::string html = highlight(input, options);
-    EXPECT_EQ(markup_of(reference_convert(input, options), options.style), html) << entry.path().filename();
+    EXPECT_EQ(markup_of(reference_convert(input, options), options), html) << entry.path().filename();
     EXPECT_EQ("", check_conversion(input, options, html)) << entry.path().filename();
   }
 }

@@ -162,7 +162,8 @@ same_as_native "-t" in.c -t
 same_as_native "-tx" in.c -tx
 same_as_native "-t0" in.c -t0
 same_as_native "-t100" in.c -t100
-same_as_native "unknown option" -x in.c -
+unknown=$(for letter in {a..z}; do awk -v l="$letter" '$1 == l { found = 1 } END { exit !found }' <<< "$option_table" || { echo "-$letter"; break; }; done)
+same_as_native "unknown option" "$unknown" in.c -
 same_as_native "output is the input" in.c -o in.c
 same_as_native "a conversion" in.c -l -t8
 checks=$((checks + 1))
