@@ -54,8 +54,8 @@ Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width = 4
 Options options_from_byte(unsigned char byte);
 
 /// A fuzzer input's second option byte follows this one, in its second place.
-/// No input made before it has this byte there (FuzzInputs.* checks), so
-/// that those keep their options.
+/// No input made before it (fuzz/first-byte-inputs.txt) has this byte there
+/// (FuzzInputs.* checks), so that those keep their options.
 inline constexpr unsigned char kSecondOptionByte = 0xfd;
 
 /// The options at the start of a fuzzer input, and how many bytes they take.

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,19 +60,25 @@ TEST(FuzzInputs, TheSecondOptionByteComesAfterItsMarker) {
   EXPECT_EQ(2u, options_from_bytes("\x05" + marker).length);
   EXPECT_EQ(3u, options_from_bytes("\x05" + marker + "\x01" "int").length);
   EXPECT_EQ(option_bits(options_from_byte(5)), option_bits(options_from_bytes("\x05" + marker).options));
-  // Every file here was made when the first byte alone chose the options: none
-  // has the marker in its second place, so each keeps its options.
-  const fs::path fuzz = fs::path(COLORUNE_GOLDEN_DIR).parent_path().parent_path() / "fuzz";
-  std::size_t files = 0;
+  // The inputs made when the first byte alone chose the options keep them: none
+  // has the marker in its second place. Inputs made since may.
+  const fs::path fuzz = fs::path(COLORUNE_SOURCE_DIR) / "fuzz";
+  std::set<std::string> first_byte_inputs;
+  std::istringstream listed(read_file(fuzz / "first-byte-inputs.txt"));
+  for (std::string line; std::getline(listed, line);) {
+    if (!line.empty() && line[0] != '#') first_byte_inputs.insert(line);
+  }
+  EXPECT_LT(2000u, first_byte_inputs.size());
   for (const char* folder : {"corpus", "regressions"}) {
     for (const fs::directory_entry& entry : fs::directory_iterator(fuzz / folder)) {
+      const std::string name = entry.path().filename().string();
+      const bool sha1 = name.size() == 40 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+      if (first_byte_inputs.count(sha1 ? name.substr(0, 8) : name) == 0) continue;
       const std::string data = read_file(entry.path());
-      ++files;
       EXPECT_FALSE(data.size() > 1 && data[1] == marker[0])
-          << entry.path().filename() << ": made for the first byte alone, it would change its options";
+          << name << ": made for the first byte alone, it would change its options";
     }
   }
-  EXPECT_LT(1000u, files);
 }
 
 TEST(RoundTrip, GeneratedInputs) {
