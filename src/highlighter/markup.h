@@ -112,10 +112,13 @@ constexpr const Tags& open_tags(bool styled) { return styled ? kStyledOpenTags :
 
 constexpr const Tag& close_tag(Element element) { return kCloseTags[index_of(element)]; }
 
-/// The opening tag of [element] as [options] ask. The frame's tags are written
-/// with it, and the tests spell every element's with it; the walk keeps
-/// open_tags(options.style) at hand, which must agree.
-constexpr Tag open_tag(Element element, const Options& options) { return open_tags(options.style)[index_of(element)]; }
+/// The opening tag of [element] as [options] ask (a tag made at compile time:
+/// no copy). The frame's tags are written with it, and the tests spell every
+/// element's with it; the walk keeps open_tags(options.style) at hand, which
+/// must agree.
+constexpr const Tag& open_tag(Element element, const Options& options) {
+  return open_tags(options.style)[index_of(element)];
+}
 
 // The longest opening tag: of the styled ones.
 constexpr std::size_t longest_open_tag() {
