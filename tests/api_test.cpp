@@ -311,7 +311,7 @@ TEST(Api, TheVersionAndTheOptionsTheLibraryTakes) {
                 std::to_string(COLORUNE_VERSION_PATCH),
             colorune_version());
   const unsigned supported = colorune_supported_options();
-  EXPECT_EQ(COLORUNE_LINE_NUMBERS | COLORUNE_NO_PRE | COLORUNE_UTF8 | COLORUNE_MODERN | COLORUNE_STYLE, supported);
+  EXPECT_EQ(known_option_bits(), supported);  // the flags of the table of options
   // Every bit it names is taken, and every other one refused.
   for (unsigned bit = 1; bit != 0; bit <<= 1) {
     char* html = nullptr;
