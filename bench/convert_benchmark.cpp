@@ -1,5 +1,5 @@
-// The conversion in memory, by the path the text takes through the scan loop:
-// each input is mostly words, comments, literals, directives or plain text.
+// The conversion in memory, by the context the text mostly keeps the state
+// machine in: words, comments, literals, directives or plain text.
 
 #include <benchmark/benchmark.h>
 

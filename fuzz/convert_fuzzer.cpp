@@ -1,5 +1,5 @@
 // libFuzzer target: the whole conversion on any bytes, through the library's
-// API. The first byte chooses the options (see options_from_byte). The output
+// API. The first bytes choose the options (see options_from_bytes). The output
 // must equal the plain character-at-a-time reference converter's byte for byte,
 // from the state machine built for every processor and from the fastest this
 // one runs, and from a converter fed in pieces whose sizes the input's last
@@ -21,14 +21,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
-  const Options options = options_from_byte(data[0]);
-  const std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const InputOptions chosen = options_from_bytes(bytes);
+  const Options& options = chosen.options;
+  const std::string_view input = bytes.substr(chosen.length);
   const std::string html = highlight(input, options);
   if (last_work() > 4 * input.size() + 1024) {
     std::fprintf(stderr, "work %llu for %zu bytes\n", static_cast<unsigned long long>(last_work()), input.size());
     std::abort();
   }
-  if (html != markup_of(reference_convert(input, options), options.style) ||
+  if (html != markup_of(reference_convert(input, options), options) ||
       highlight(input, options, /*baseline_only=*/true) != html) {
     std::fprintf(stderr, "output differs from the reference converter's\n");
     std::abort();

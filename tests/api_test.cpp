@@ -72,7 +72,7 @@ TEST(Api, MisuseIsAStatus) {
   const Case cases[] = {
       {"tab width 0", colorune_to_html("x", 1, 0, 0, &html, &length), COLORUNE_EINVAL},
       {"tab width 100", colorune_to_html("x", 1, 0, 100, &html, &length), COLORUNE_EINVAL},
-      {"an unknown option bit", colorune_to_html("x", 1, 0x20u, 4, &html, &length), COLORUNE_EINVAL},
+      {"an unknown option bit", colorune_to_html("x", 1, lowest_unknown_option_bit(), 4, &html, &length), COLORUNE_EINVAL},
       {"NULL text with a length", colorune_to_html(nullptr, 1, 0, 4, &html, &length), COLORUNE_EINVAL},
       {"NULL html", colorune_to_html("x", 1, 0, 4, nullptr, &length), COLORUNE_EINVAL},
       {"NULL html_length", colorune_to_html("x", 1, 0, 4, &html, nullptr), COLORUNE_EINVAL},
@@ -81,7 +81,8 @@ TEST(Api, MisuseIsAStatus) {
       {"convert: NULL text with a length", colorune_convert(nullptr, 2, 0, 4, append, &out), COLORUNE_EINVAL},
       {"new: NULL result", colorune_converter_new(0, 4, append, &out, nullptr), COLORUNE_EINVAL},
       {"new: NULL writer", colorune_converter_new(0, 4, nullptr, &out, &converter), COLORUNE_EINVAL},
-      {"new: an unknown option bit", colorune_converter_new(0x100u, 4, append, &out, &converter), COLORUNE_EINVAL},
+      {"new: every unknown option bit",
+       colorune_converter_new(~known_option_bits(), 4, append, &out, &converter), COLORUNE_EINVAL},
       {"feed: NULL converter", colorune_converter_feed(nullptr, "x", 1), COLORUNE_EINVAL},
       {"finish: NULL converter", colorune_converter_finish(nullptr), COLORUNE_EINVAL},
   };
@@ -310,7 +311,7 @@ TEST(Api, TheVersionAndTheOptionsTheLibraryTakes) {
                 std::to_string(COLORUNE_VERSION_PATCH),
             colorune_version());
   const unsigned supported = colorune_supported_options();
-  EXPECT_EQ(COLORUNE_LINE_NUMBERS | COLORUNE_NO_PRE | COLORUNE_UTF8 | COLORUNE_MODERN | COLORUNE_STYLE, supported);
+  EXPECT_EQ(known_option_bits(), supported);  // the flags of the table of options
   // Every bit it names is taken, and every other one refused.
   for (unsigned bit = 1; bit != 0; bit <<= 1) {
     char* html = nullptr;

@@ -23,21 +23,24 @@ std::string kinds_of(std::string_view html) {
       continue;
     }
     const std::string_view rest = html.substr(at);
+    // <name class="..." ...>: every "<" of the output opens a tag, since a "<"
+    // of the source is written as an entity.
+    const std::string_view tag = rest.substr(0, rest.find('>') + 1);
+    const std::string_view name = tag.substr(1, tag.find_first_of(" >") - 1);
+    constexpr std::string_view kClass = " class=\"";
+    const std::size_t class_at = tag.find(kClass);
+    const std::string_view class_name =
+        class_at == std::string_view::npos
+            ? std::string_view()
+            : tag.substr(class_at + kClass.size(), tag.find('"', class_at + kClass.size()) - class_at - kClass.size());
     const ElementRow* opened = nullptr;
-    std::size_t length = 0;
     for (const ElementRow& row : kElements) {
-      for (const bool styled : {false, true}) {
-        const std::string_view tag = text_of(open_tags(styled)[index_of(row.element)]);
-        if (rest.substr(0, tag.size()) == tag) {
-          opened = &row;
-          length = tag.size();
-        }
-      }
+      if (!tag.empty() && row.tag == name && row.class_name == class_name) opened = &row;
     }
     if (opened != nullptr) {
       open.push_back(opened);
       ((kinds += '<') += kind_name(*opened)) += '>';
-      at += length;
+      at += tag.size();
       continue;
     }
     if (!open.empty()) {
@@ -62,7 +65,7 @@ std::vector<std::string> element_kinds() {
   return kinds;
 }
 
-std::string markup_of(std::string_view kinds, bool styled) {
+std::string markup_of(std::string_view kinds, const Options& options) {
   std::string html;
   for (std::size_t at = 0; at < kinds.size();) {
     if (kinds[at] != '<') {
@@ -75,7 +78,7 @@ std::string markup_of(std::string_view kinds, bool styled) {
       for (const bool closing : {false, true}) {
         const std::string tag = (closing ? "</" : "<") + name + ">";
         if (kinds.substr(at, tag.size()) != tag) continue;
-        html += text_of(closing ? close_tag(row.element) : open_tags(styled)[index_of(row.element)]);
+        html += text_of(closing ? close_tag(row.element) : open_tag(row.element, options));
         at += tag.size();
         written = true;
       }

@@ -10,6 +10,7 @@
 
 #include "cli/messages.h"
 #include "element_kinds.h"
+#include "highlighter/options.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,14 @@ const std::string kHelp = std::string(kVersionLine) + kUsage;
 const std::string kNoInput = std::string(kNoInputFile) + "\n" + kUsage;
 const std::string kSource = "1 < 2\n";
 const std::string kConverted = markup_of("<pre><code>1 &lt; 2\n</code></pre>");
+
+// An option no row of the table of options has: "-a", or the next free letter.
+std::string unknown_option() {
+  char letter = 'a';
+  while (colorune::internal::find_option(letter) != nullptr) ++letter;
+  return {'-', letter};
+}
+const std::string kUnknown = unknown_option();
 
 class EndToEnd : public ::testing::Test {
  protected:
@@ -50,7 +59,7 @@ TEST_F(EndToEnd, MessagesAndExitStatuses) {
       {{"-l"}, 1, kNoInput, ""},
       {{"-h"}, 1, kHelp, ""},
       {{"-HELP"}, 1, kHelp, ""},
-      {{"in.c", "-h", "-x"}, 1, kHelp, ""},            // parsing stops at -h
+      {{"in.c", "-h", kUnknown}, 1, kHelp, ""},        // parsing stops at -h
       {{"in.c", "-o", "-h"}, 1, kOutputOptionMisused, ""},
       {{"-o", "-l", "in.c"}, 1, kOutputOptionMisused, ""},
       {{"-o", "-", "in.c"}, 1, kOutputOptionMisused, ""},
@@ -68,8 +77,8 @@ TEST_F(EndToEnd, MessagesAndExitStatuses) {
       {{"in.c", "-t0", "-t4"}, 1, kTabWidthOutOfRange, ""},
       {{"in.c"}, 0, "", kConverted},
       {{"in.c", "-o"}, 0, "", kConverted},             // -o still waiting at the end
-      {{"-x", "in.c", "-"}, 0, std::string(kUnknownOptionIgnored) + kUnknownOptionIgnored, kConverted},
-      {{"-x", "missing.c"}, 1, std::string(kUnknownOptionIgnored) + kInputOpenFailed, ""},
+      {{kUnknown, "in.c", "-"}, 0, std::string(kUnknownOptionIgnored) + kUnknownOptionIgnored, kConverted},
+      {{kUnknown, "missing.c"}, 1, std::string(kUnknownOptionIgnored) + kInputOpenFailed, ""},
       {{"in.c", "-t1"}, 0, "", kConverted},
       {{"in.c", "-t99"}, 0, "", kConverted},
   };
@@ -106,7 +115,9 @@ TEST_F(EndToEnd, OptionSpellings) {
     const RunResult result = run(c.args);
     EXPECT_EQ(0, result.status) << c.args[0];
     EXPECT_EQ("", result.err);
-    EXPECT_EQ(markup_of(c.kinds, c.styled), result.out);
+    colorune::internal::Options options;
+    options.style = c.styled;
+    EXPECT_EQ(markup_of(c.kinds, options), result.out);
   }
 }
 

@@ -4,8 +4,11 @@
 
 #include "highlight.h"
 
-// Text made of the pieces that matter to the scanners and the emitter, in both
-// readings.
+using colorune::internal::kOptionTable;
+using colorune::internal::OptionRow;
+
+// Text made of the pieces that matter to the contexts and to how characters are
+// written, in both readings.
 std::string generate_tricky_input(std::mt19937& random) {
   static const std::vector<std::string> pieces = {
       "/", "*", "\"", "'", "#", "\\", "<", ">", "&", "\t", "\n", "\r", std::string(1, '\0'), " ", "x", "_",
@@ -38,23 +41,30 @@ std::string generate_tricky_input(std::mt19937& random) {
 }
 
 std::vector<Options> all_modes() {
-  std::vector<Options> modes;
-  for (bool line_numbers : {false, true}) {
-    for (bool no_pre : {false, true}) {
-      for (bool utf8 : {false, true}) {
-        for (bool modern : {false, true}) {
-          for (std::uint32_t width : {1u, 4u, 7u, 99u}) {
-            modes.push_back(make_options(line_numbers, no_pre, width, utf8, modern));
-          }
-        }
-      }
+  std::vector<Options> modes = {Options{}};
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag == nullptr || row.flag == &Options::style) continue;
+    const std::size_t without = modes.size();
+    for (std::size_t i = 0; i < without; ++i) {
+      modes.push_back(modes[i]);
+      modes.back().*row.flag = true;
     }
   }
-  return modes;
+  std::vector<Options> widths;
+  for (const Options& mode : modes) {
+    for (std::uint32_t width : {1u, 4u, 7u, 99u}) {
+      widths.push_back(mode);
+      widths.back().tab_width = width;
+    }
+  }
+  return widths;
 }
 
 std::string describe(const Options& o) {
-  return std::string(o.line_numbers ? "-l " : "") + (o.no_pre ? "-p " : "") + (o.utf8 ? "-u " : "") +
-         (o.modern ? "-m " : "") + "-t" + std::to_string(o.tab_width);
+  std::string text;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag != nullptr && o.*row.flag) ((text += '-') += row.letter) += ' ';
+  }
+  return text + "-t" + std::to_string(o.tab_width);
 }
 

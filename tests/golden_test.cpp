@@ -33,14 +33,13 @@ std::vector<std::string> options_from_suffix(const std::string& suffix) {
 Options api_options(const std::vector<std::string>& args) {
   Options options;
   for (const std::string& option : args) {
-    switch (option[1]) {
-      case 'l': options.line_numbers = true; break;
-      case 'p': options.no_pre = true; break;
-      case 'u': options.utf8 = true; break;
-      case 'm': options.modern = true; break;
-      case 's': options.style = true; break;
-      case 't': options.tab_width = static_cast<std::uint32_t>(std::stoul(option.substr(2))); break;
-      default: ADD_FAILURE() << option;
+    const colorune::internal::OptionRow* const row = colorune::internal::find_option(option[1]);
+    if (row != nullptr && row->flag != nullptr) {
+      options.*row->flag = true;
+    } else if (option[1] == 't') {
+      options.tab_width = static_cast<std::uint32_t>(std::stoul(option.substr(2)));
+    } else {
+      ADD_FAILURE() << option;
     }
   }
   return options;

@@ -1,6 +1,7 @@
 #include "highlight.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -17,9 +18,16 @@ std::uint64_t work_of_last_call = 0;
 std::uint64_t last_work() { return work_of_last_call; }
 
 unsigned option_bits(const Options& options) {
-  return (options.line_numbers ? COLORUNE_LINE_NUMBERS : 0u) | (options.no_pre ? COLORUNE_NO_PRE : 0u) |
-         (options.utf8 ? COLORUNE_UTF8 : 0u) | (options.modern ? COLORUNE_MODERN : 0u) |
-         (options.style ? COLORUNE_STYLE : 0u);
+  unsigned bits = 0;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag != nullptr && options.*row.flag) bits |= row.bit;
+  }
+  return bits;
+}
+
+unsigned lowest_unknown_option_bit() {
+  const unsigned unknown = ~known_option_bits();
+  return unknown & (0u - unknown);
 }
 
 std::string highlight(std::string_view input, const Options& options, bool baseline_only) {
@@ -106,12 +114,30 @@ Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width, bo
 
 Options options_from_byte(unsigned char byte) {
   Options options;
-  options.line_numbers = (byte & 1) != 0;
-  options.no_pre = (byte & 2) != 0;
-  options.utf8 = (byte & 4) != 0;
-  options.modern = (byte & 8) != 0;
-  options.style = (byte & 16) != 0;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag != nullptr && row.bit < 0x20) options.*row.flag = (byte & row.bit) != 0;
+  }
   constexpr std::uint32_t kWidths[] = {1, 2, 3, 4, 5, 7, 8, 99};
   options.tab_width = kWidths[byte >> 5];
   return options;
+}
+
+namespace {
+// The second byte's bits for the flags whose API bits are 0x20, 0x40 ...
+constexpr unsigned kSecondByteFlagBits[] = {0, 4, 5, 6, 7};
+static_assert(known_option_bits() < (0x20u << std::size(kSecondByteFlagBits)),
+              "a flag the fuzzer's option bytes have no bit for: give them a third byte");
+}  // namespace
+
+InputOptions options_from_bytes(std::string_view data) {
+  InputOptions result{options_from_byte(static_cast<unsigned char>(data[0])), 1};
+  if (data.size() < 2 || static_cast<unsigned char>(data[1]) != kSecondOptionByte) return result;
+  const unsigned second = data.size() > 2 ? static_cast<unsigned char>(data[2]) : 0u;
+  result.length = data.size() > 2 ? 3 : 2;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag == nullptr || row.bit < 0x20) continue;
+    const unsigned bit = kSecondByteFlagBits[__builtin_ctz(row.bit) - 5];
+    result.options.*row.flag = ((second >> bit) & 1) != 0;
+  }
+  return result;
 }

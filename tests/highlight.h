@@ -1,6 +1,7 @@
 #ifndef COLORUNE_TESTS_HIGHLIGHT_H_
 #define COLORUNE_TESTS_HIGHLIGHT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ std::uint64_t last_work();
 /// The API's option bits for [options].
 unsigned option_bits(const Options& options);
 
+/// The lowest bit of the API's options that has no meaning.
+unsigned lowest_unknown_option_bit();
+
 /// What highlight() gives, with its elements written as their kinds
 /// (element_kinds.h).
 std::string highlighted(std::string_view input, const Options& options = {});
@@ -44,9 +48,26 @@ std::string without_styles(std::string_view html);
 Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width = 4, bool utf8 = false,
                      bool modern = false);
 
-/// The options a fuzzer input's first byte stands for: bit 0 line numbers, bit 1
-/// no-pre, bit 2 UTF-8, bit 3 the modern reading, bit 4 inline styles, bits 5 to
-/// 7 the tab width (1, 2, 3, 4, 5, 7, 8 or 99).
+/// The options a fuzzer input's first byte stands for: bits 0 to 4 the flags
+/// whose API bits are 0x01 to 0x10 (line numbers, no-pre, UTF-8, the modern
+/// reading, inline styles), bits 5 to 7 the tab width (1, 2, 3, 4, 5, 7, 8 or 99).
 Options options_from_byte(unsigned char byte);
+
+/// A fuzzer input's second option byte follows this one, in its second place.
+/// No input made before it (fuzz/first-byte-inputs.txt) has this byte there
+/// (FuzzInputs.* checks), so that those keep their options.
+inline constexpr unsigned char kSecondOptionByte = 0xfd;
+
+/// The options at the start of a fuzzer input, and how many bytes they take.
+struct InputOptions {
+  Options options;
+  std::size_t length;
+};
+
+/// The options at the start of [data] (not empty): its first byte
+/// (options_from_byte), then, after kSecondOptionByte, a second one: bit 0 and
+/// bits 4 to 7 the flags whose API bits are 0x20, 0x40, 0x80, 0x100 and 0x200;
+/// bits 1 and 2 the markup, bit 3 a caller's own markup (to come).
+InputOptions options_from_bytes(std::string_view data);
 
 #endif  // COLORUNE_TESTS_HIGHLIGHT_H_

@@ -26,7 +26,8 @@ namespace {
 // but cannot be read, for a run that fails after opening its output. skip ends
 // a row the machine cannot run, with the reason; at_exit undoes what a row set
 // up (a mount, a sysctl) however it ends; ext4 mounts a fresh ext4 file system
-// of $2 MB on $1; big C N prints N MB of the character C.
+// of $2 MB on $1; big C N prints N MB of the character C; wait_until waits
+// for the condition $1 at most a minute, and fails saying it waited for $2.
 const char* const kPrelude = R"sh(
 set -u
 fail() { echo "FAILED: $*"; exit 1; }
@@ -45,6 +46,7 @@ ext4() {
   at_exit "umount '$PWD/$1' || umount -l '$PWD/$1'"
 }
 big() { head -c "$2"000000 /dev/zero | tr '\0' "$1"; }
+wait_until() { local i=0; until eval "$1"; do [ $((i += 1)) -le 6000 ] || fail "waited a minute for $2"; sleep 0.01; done; }
 export bad=/proc/self/mem
 chmod 755 .
 printf 'int a;\n' > in.c
@@ -167,7 +169,7 @@ $page" ] || fail "/dev/stderr 2>> log"
         # ignored, and an ignored signal stays ignored: back to the default.
         env --default-signal "$colorune" fifo -o page.html & pid=$!
         exec 3> fifo; printf 'int a;\n' >&3
-        while [ -z "$(ls -A | grep colorune-)" ]; do sleep 0.01; done
+        wait_until '[ -n "$(ls -A | grep colorune-)" ]' "the temporary file"
         kill -s $s $pid; sleep 0.1; exec 3>&-; wait $pid
         [ "$(cat page.html)" = old ] || fail "$s: the page changed"
         [ -z "$(ls -A | grep colorune-)" ] || fail "$s: left $(ls -A | grep colorune-)"
@@ -177,7 +179,7 @@ $page" ] || fail "/dev/stderr 2>> log"
       mkdir d1; echo old > d1/out.html; mkfifo fifo
       "$colorune" fifo -o d1/out.html & pid=$!
       exec 3> fifo; printf 'int a;\n' >&3
-      while [ -z "$(ls -A d1 | grep colorune-)" ]; do sleep 0.01; done
+      wait_until '[ -n "$(ls -A d1 | grep colorune-)" ]' "the temporary file"
       mv d1 d1moved; exec 3>&-
       wait $pid || fail "exit status"
       [ "$(cat d1moved/out.html)" = "$page" ] && [ "$(ls -A d1moved)" = out.html ] || fail "$(ls -A d1moved)"
@@ -241,17 +243,17 @@ $page" ] || fail "$name: $(cat log.txt)"
       echo ok)sh"},
     {"a signal during the last copy leaves a whole page or none", kNothing, R"sh(
       big '&' 8 > big.c  # a page of 40 MB
-      # Waits until the run has begun to write the page ($1 tells), or has ended.
-      wait_for() { while ! eval "$1"; do read -r _ _ state _ < /proc/$pid/stat; [ "$state" != Z ] || break; done; }
+      running() { local state; read -r _ _ state _ 2> /dev/null < /proc/$pid/stat && [ "$state" != Z ]; }
+      first=$("$colorune" big.c | head -c 5)  # the page's first bytes
       echo old > page.html; ln page.html link.html
       env --default-signal "$colorune" big.c -o page.html & pid=$!
-      wait_for '[ "$(head -c 5 page.html)" = "<pre>" ]'
+      wait_until '[ "$(head -c 5 page.html)" = "$first" ] || ! running' "the run to begin the page, or to end"
       kill $pid; wait $pid
       "$colorune" big.c | cmp -s - page.html || fail "in place: neither page, $(stat -c %s page.html) bytes"
       # A new page whose temporary file is in TMPDIR, its name too long for one beside it.
       n=$(printf 'n%.0s' $(seq 1 245)); mkdir t
       TMPDIR=$PWD/t env --default-signal "$colorune" big.c -o "$n" & pid=$!
-      wait_for '[ -e "$n" ]'
+      wait_until '[ -e "$n" ] || ! running' "the new page, or the run's end"
       kill $pid; wait $pid
       [ ! -e "$n" ] || "$colorune" big.c | cmp -s - "$n" || fail "a new page, partial: $(stat -c %s "$n") bytes"
       [ -z "$(ls -A t)" ] && [ -z "$(ls -A | grep colorune-)" ] || fail "left: $(ls -A t) $(ls -A | grep colorune-)"

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,17 +39,45 @@ TEST(RoundTrip, GoldenInputs) {
 }
 
 TEST(RoundTrip, FuzzerFindings) {
-  // Each file is a fuzzer input: its first byte chooses the options.
+  // Each file is a fuzzer input: its first bytes choose the options.
   const fs::path findings = fs::path(COLORUNE_GOLDEN_DIR).parent_path().parent_path() / "fuzz" / "regressions";
   for (const fs::directory_entry& entry : fs::directory_iterator(findings)) {
     const std::string data = read_file(entry.path());
     if (data.empty() || entry.path().extension() == ".md") continue;
-    const Options options = options_from_byte(static_cast<unsigned char>(data[0]));
-    const std::string input = data.substr(1);
+    const InputOptions chosen = options_from_bytes(data);
+    const Options& options = chosen.options;
+    const std::string input = data.substr(chosen.length);
     // As the fuzzer checks it.
     const std::string html = highlight(input, options);
-    EXPECT_EQ(markup_of(reference_convert(input, options), options.style), html) << entry.path().filename();
+    EXPECT_EQ(markup_of(reference_convert(input, options), options), html) << entry.path().filename();
     EXPECT_EQ("", check_conversion(input, options, html)) << entry.path().filename();
+  }
+}
+
+TEST(FuzzInputs, TheSecondOptionByteComesAfterItsMarker) {
+  const std::string marker(1, static_cast<char>(kSecondOptionByte));
+  EXPECT_EQ(1u, options_from_bytes("\x05" "int").length);
+  EXPECT_EQ(2u, options_from_bytes("\x05" + marker).length);
+  EXPECT_EQ(3u, options_from_bytes("\x05" + marker + "\x01" "int").length);
+  EXPECT_EQ(option_bits(options_from_byte(5)), option_bits(options_from_bytes("\x05" + marker).options));
+  // The inputs made when the first byte alone chose the options keep them: none
+  // has the marker in its second place. Inputs made since may.
+  const fs::path fuzz = fs::path(COLORUNE_SOURCE_DIR) / "fuzz";
+  std::set<std::string> first_byte_inputs;
+  std::istringstream listed(read_file(fuzz / "first-byte-inputs.txt"));
+  for (std::string line; std::getline(listed, line);) {
+    if (!line.empty() && line[0] != '#') first_byte_inputs.insert(line);
+  }
+  EXPECT_LT(2000u, first_byte_inputs.size());
+  for (const char* folder : {"corpus", "regressions"}) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(fuzz / folder)) {
+      const std::string name = entry.path().filename().string();
+      const bool sha1 = name.size() == 40 && name.find_first_not_of("0123456789abcdef") == std::string::npos;
+      if (first_byte_inputs.count(sha1 ? name.substr(0, 8) : name) == 0) continue;
+      const std::string data = read_file(entry.path());
+      EXPECT_FALSE(data.size() > 1 && data[1] == marker[0])
+          << name << ": made for the first byte alone, it would change its options";
+    }
   }
 }
 

@@ -9,13 +9,16 @@
 
 #include "generated_inputs.h"
 #include "highlight.h"
+#include "highlighter/markup.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
+using namespace colorune::internal;
 
 namespace {
 
-std::size_t count(const std::string& text, const std::string& what) {
+std::size_t count(const std::string& text, const Tag& tag) {
+  const std::string_view what(tag.text, tag.length);
   std::size_t n = 0;
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
   return n;
@@ -31,10 +34,12 @@ TEST(Style, TakingTheStylesOutGivesTheOutputWithout) {
       options.style = true;
       const std::string styled = highlight(input, options);
       ASSERT_EQ(plain, without_styles(styled)) << path.filename() << " " << describe(options);
-      ASSERT_EQ(count(styled, "class=\""), count(styled, "\" style=\""))
-          << path.filename() << " " << describe(options) << ": a class without its style";
-      // The frame's first tag carries the frame's look.
-      ASSERT_NE(std::string::npos, styled.substr(0, styled.find('>')).find(" style=\"")) << path.filename();
+      // Every element, the frame's too, carries its look.
+      for (const ElementRow& row : kElements) {
+        ASSERT_EQ(count(plain, open_tags(false)[index_of(row.element)]),
+                  count(styled, open_tags(true)[index_of(row.element)]))
+            << path.filename() << " " << describe(options) << ": a " << row.tag << " element without its style";
+      }
     }
   }
 }

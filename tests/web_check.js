@@ -57,10 +57,7 @@
   }
 
   function setOptions(o) {
-    $('line-numbers').checked = !!o.lineNumbers;
-    $('no-pre').checked = !!o.noPre;
-    $('style').checked = !!o.style;
-    $('modern').checked = !!o.modern;
+    for (const box of document.querySelectorAll('input[data-option]')) box.checked = !!o[box.dataset.option];
     $('tab-width').value = String(o.tabWidth || 4);
   }
 
@@ -161,8 +158,10 @@
     await until(() => filled() === pieces);
     const box = preview.getBoundingClientRect();
     const end = last.getBoundingClientRect();
+    // The fragment's own last element of that kind, read by the browser.
     const fragment = new TextDecoder('shift_jis').decode(colorune.convert(large, { lineNumbers: true }));
-    const lastNumber = fragment.slice(fragment.lastIndexOf('class="lineno">') + 15).split('<')[0];
+    const parsed = new DOMParser().parseFromString(fragment, 'text/html').getElementsByClassName(last.className);
+    const lastNumber = parsed[parsed.length - 1].textContent;
     if (last.textContent !== lastNumber) problems.push('large file: the last line number is ' + last.textContent + ', not ' + lastNumber);
     if (end.top < box.top || end.bottom > box.bottom + 1) {
       problems.push('large file: End does not show the last line (' + end.top + ' to ' + end.bottom + ' in ' + box.top + ' to ' + box.bottom + ')');

@@ -3,7 +3,7 @@
 # CR LF into LF when reading, stop at a Ctrl-Z, and write every LF as CR LF, so
 # the Windows program must give what the native program gives, with CR LF line
 # ends, for the same input with CR LF line ends.
-#   tests/windows_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM
+#   tests/windows_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM PRINT_OPTION_TABLE
 # Makes the cross build in WORK_DIR/build; exits 77 (skipped) without MinGW-w64,
 # Wine, or the LLVM tools that make and try the import library for Microsoft's
 # linker (llvm-dlltool, clang and lld-link).
@@ -12,6 +12,7 @@ set -euo pipefail
 source_dir=$(realpath "$1")
 work=$2
 native=$(realpath "$3")
+option_table=$("$4")  # the letter, the API bit ... of each option (tests/print_option_table.cpp)
 wine=${WINE:-/usr/lib/wine/wine64}
 wineserver=${WINESERVER:-$(dirname "$wine")/wineserver64}
 [ -x "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
@@ -35,8 +36,9 @@ imports=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\tDLL Name: //p' | t
 # Debian's Wine has no preloader to keep free the addresses Windows programs
 # need, and now and then the address randomization puts something there: the
 # program dies before it starts, silently but for "failed to map the shared user
-# data" (about one start in 3000). Wine runs without the randomization.
-run_wine() { setarch "$(uname -m)" -R "$wine" "$@"; }
+# data" (about one start in 3000). Wine runs without the randomization. A run
+# that has not ended after two minutes is ended (status 124).
+run_wine() { timeout -k 10 120 setarch "$(uname -m)" -R "$wine" "$@"; }
 
 scratch=$(mktemp -d)
 # Wine's server keeps its socket in a directory under TMPDIR, which it leaves
@@ -48,7 +50,7 @@ trap '"$wineserver" -k 2>/dev/null || true; "$wineserver" -w 2>/dev/null || true
 # wineboot may still be at it when that start has ended, so wait until every
 # process of the prefix has gone (the server ends a few seconds after them).
 run_wine "$exe" -h > /dev/null 2>&1 || true
-"$wineserver" -w
+timeout 120 "$wineserver" -w || { echo "FAILED: the new Wine prefix's processes still ran after two minutes"; exit 1; }
 # One server for all the runs that follow, ended by this script: by itself a
 # server ends 3 seconds after its last process, and a run that meets one as it
 # ends dies ("wine client error:0: recvmsg: Connection reset by peer"). It
@@ -60,7 +62,7 @@ checks=0
 # A failure tells how the last Windows run ended, to tell Wine's faults from ours.
 fail() {
   echo "FAILED: $1"
-  echo "  last run: status ${status:-}, $(wc -c < "$scratch/out" 2>/dev/null || echo no) bytes out, standard error: $(visible "$scratch/err")"
+  echo "  last run: status ${status:-}$([ "${status:-}" != 124 ] || echo ' (no end in two minutes)'), $(wc -c < "$scratch/out" 2>/dev/null || echo no) bytes out, standard error: $(visible "$scratch/err")"
   failures=$((failures + 1))
 }
 # The start of a file, its bytes made visible.
@@ -68,6 +70,15 @@ visible() { head -c 400 "$1" 2>/dev/null | od -An -c | tr -s ' \n' ' '; }
 # What differs, when two outputs differ: both.
 show() { echo "  expected: $(visible "$1")"; echo "  got:      $(visible "$2")"; }
 crlf() { perl -pe 's/\n/\r\n/g'; }
+# The C API's option bits for the options given ("-l -p -t8": 3).
+bits_of() {
+  local bits=0 option bit
+  for option in "$@"; do
+    bit=$(awk -v letter="${option:1:1}" '$1 == letter { print $2 }' <<< "$option_table")
+    bits=$((bits | ${bit:-0}))
+  done
+  echo "$bits"
+}
 
 # Runs the Windows program with the arguments, in the current directory;
 # sets status, out and err (files under $scratch).
@@ -151,7 +162,8 @@ same_as_native "-t" in.c -t
 same_as_native "-tx" in.c -tx
 same_as_native "-t0" in.c -t0
 same_as_native "-t100" in.c -t100
-same_as_native "unknown option" -x in.c -
+unknown=$(for letter in {a..z}; do awk -v l="$letter" '$1 == l { found = 1 } END { exit !found }' <<< "$option_table" || { echo "-$letter"; break; }; done)
+same_as_native "unknown option" "$unknown" in.c -
 same_as_native "output is the input" in.c -o in.c
 same_as_native "a conversion" in.c -l -t8
 checks=$((checks + 1))
@@ -215,16 +227,19 @@ cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "colorune.dll imports $imports"
 for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
-  for set in "0 4:" "3 8:-l -p -t8" "12 4:-u -m" "17 2:-s -l -t2"; do
-    read -r bits width <<< "${set%%:*}"
+  for set in "" "-l -p -t8" "-u -m" "-s -l -t2"; do
+    # shellcheck disable=SC2086
+    bits=$(bits_of $set)
+    width=4
+    for option in $set; do [[ $option != -t* ]] || width=${option#-t}; done
     checks=$((checks + 1))
     cp "$input" library/in
     status=0
     rm -f library/out library/err
     (cd library && run_wine client.exe in out "$bits" "$width" > /dev/null 2> err) || status=$?
     # shellcheck disable=SC2086
-    [ "$status" -eq 0 ] && "$native" "$input" ${set#*:} | cmp -s - library/out ||
-      fail "the library under Wine: $(basename "$input") [${set#*:}], status $status: $(visible library/err)"
+    [ "$status" -eq 0 ] && "$native" "$input" $set | cmp -s - library/out ||
+      fail "the library under Wine: $(basename "$input") [$set], status $status: $(visible library/err)"
   done
 done
 

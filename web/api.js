@@ -3,35 +3,37 @@
 //   colorune.convert(bytes, options) the fragment's bytes (a Uint8Array) for the
 //                                    source bytes (a Uint8Array), exactly what the
 //                                    program writes for them.
-// options: lineNumbers (-l), noPre (-p), tabWidth (-t, 1 to 99), utf8 (-u),
-// modern (-m) and style (-s); any left out keeps its default (off, off, 4, off,
-// off, off).
+// options: those of the npm package: tabWidth (-t, 1 to 99, default 4) and
+// the flags (lineNumbers for -l ...), whose names and bits the module gives
+// from the library's table of options; any left out is off.
 var colorune = (function () {
   'use strict';
   let module = null;
+  let flags = null;  // { lineNumbers: 1, ... }
   const api = {};
 
   api.ready = createColoruneModule().then(function (instance) {
     module = instance;
+    const json = instance._colorune_js_option_flags();
+    flags = JSON.parse(new TextDecoder().decode(instance.HEAPU8.subarray(json, instance.HEAPU8.indexOf(0, json))));
     return api;
   });
 
   api.convert = function (bytes, options) {
     if (module === null) throw new Error('colorune.convert: not ready yet (wait for colorune.ready)');
     if (!(bytes instanceof Uint8Array)) throw new TypeError('colorune.convert: the source must be a Uint8Array');
-    const o = Object.assign({ lineNumbers: false, noPre: false, tabWidth: 4, utf8: false, modern: false, style: false },
-                            options);
+    const o = Object.assign({ tabWidth: 4 }, options);
     if (!Number.isInteger(o.tabWidth) || o.tabWidth < 1 || o.tabWidth > 99) {
       throw new RangeError('colorune.convert: tabWidth must be a whole number from 1 to 99, not ' + o.tabWidth);
     }
-    const flags = (o.lineNumbers ? 0x01 : 0) | (o.noPre ? 0x02 : 0) | (o.utf8 ? 0x04 : 0) |
-                    (o.modern ? 0x08 : 0) | (o.style ? 0x10 : 0);
+    let bits = 0;
+    for (const name in flags) bits |= o[name] ? flags[name] : 0;
     // The source, then two cells for colorune_to_html's results: the fragment and its length.
     const cells = (bytes.length + 3) & ~3;
     const input = module._malloc(cells + 8);
     if (input === 0) throw new Error('colorune.convert: out of memory');
     module.HEAPU8.set(bytes, input);
-    const status = module._colorune_to_html(input, bytes.length, flags, o.tabWidth, input + cells, input + cells + 4);
+    const status = module._colorune_to_html(input, bytes.length, bits, o.tabWidth, input + cells, input + cells + 4);
     // The memory may have grown during the call: take the views anew.
     const output = module.HEAPU32[(input + cells) >> 2];
     const size = module.HEAPU32[(input + cells + 4) >> 2];

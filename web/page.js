@@ -9,8 +9,8 @@
   const showing = $('showing');
   const encoding = $('encoding');
   const encodingNote = $('encoding-note');
-  const modern = $('modern');
-  const lineNumbers = $('line-numbers');
+  // A check box for each flag, data-option its name in colorune.convert's options.
+  const flagBoxes = [...document.querySelectorAll('input[data-option]')];
   const noPre = $('no-pre');
   const style = $('style');
   const tabWidth = $('tab-width');
@@ -184,10 +184,9 @@
   }
 
   function options(width, inlineStyles) {
-    return {
-      lineNumbers: lineNumbers.checked, noPre: noPre.checked, tabWidth: width, utf8: source.encoding === 'utf-8',
-      modern: modern.checked, style: inlineStyles,
-    };
+    const chosen = {};
+    for (const box of flagBoxes) chosen[box.dataset.option] = box.checked;
+    return Object.assign(chosen, { tabWidth: width, utf8: source.encoding === 'utf-8', style: inlineStyles });
   }
 
   // Nothing stale stays on screen after an error: preview and fragment go, and
@@ -515,7 +514,7 @@
     }
     if (source === file && file !== null) convertSource(performance.now(), false);
   });
-  for (const control of [modern, lineNumbers, noPre, style, tabWidth]) {
+  for (const control of [...flagBoxes, tabWidth]) {
     control.addEventListener(control === tabWidth ? 'input' : 'change', () => convertSource(performance.now(), false));
   }
 

@@ -5,6 +5,7 @@
 
 #include "cli/messages.h"
 #include "cli/output_file.h"
+#include "highlighter/options.h"
 
 namespace {
 
@@ -68,21 +69,22 @@ bool parse_command_line(int argc, char** argv, CommandLine& command, OutputFile&
       return false;
     }
     // The option is its second character alone: "-lines" is -l, "-help" is -h.
-    switch (to_lower_ascii(argument[1])) {
+    const colorune::internal::OptionRow* const option = colorune::internal::find_option(to_lower_ascii(argument[1]));
+    if (option == nullptr) {
+      write_message(kUnknownOptionIgnored);  // a lone "-" too
+      continue;
+    }
+    command.options |= option->bit;  // a flag
+    switch (option->letter) {
       case 'h':
         write_message(kVersionLine);
         write_message(kUsage);
         return false;
-      case 'l': command.options |= COLORUNE_LINE_NUMBERS; break;
       case 'o': expecting_output_name = true; break;
-      case 'p': command.options |= COLORUNE_NO_PRE; break;
-      case 'u': command.options |= COLORUNE_UTF8; break;
-      case 'm': command.options |= COLORUNE_MODERN; break;
-      case 's': command.options |= COLORUNE_STYLE; break;
       case 't':
         if (!parse_tab_width(argument + 2, command.tab_width)) return false;
         break;
-      default: write_message(kUnknownOptionIgnored); break;  // a lone "-" too
+      default: break;
     }
   }
 

@@ -7,6 +7,7 @@
 #include "colorune.h"
 #include "highlighter/api_hooks.h"
 #include "highlighter/converter.h"
+#include "highlighter/options.h"
 
 struct colorune_converter {
   colorune::internal::Converter converter;
@@ -23,8 +24,7 @@ struct colorune_converter {
 namespace colorune::internal {
 namespace {
 
-constexpr unsigned kKnownOptions =
-    COLORUNE_LINE_NUMBERS | COLORUNE_NO_PRE | COLORUNE_UTF8 | COLORUNE_MODERN | COLORUNE_STYLE;
+constexpr unsigned kKnownOptions = known_option_bits();
 
 // Output handed to a writing function goes in pieces of at least this size, and
 // at most kLargestOutput: a long input gets larger pieces (fewer calls into the
@@ -57,11 +57,9 @@ bool valid_options(unsigned options, unsigned tab_width) {
 
 Options options_of(unsigned options, unsigned tab_width) {
   Options result;
-  result.line_numbers = (options & COLORUNE_LINE_NUMBERS) != 0;
-  result.no_pre = (options & COLORUNE_NO_PRE) != 0;
-  result.utf8 = (options & COLORUNE_UTF8) != 0;
-  result.modern = (options & COLORUNE_MODERN) != 0;
-  result.style = (options & COLORUNE_STYLE) != 0;
+  for (const OptionRow& row : kOptionTable) {
+    if (row.flag != nullptr) result.*row.flag = (options & row.bit) != 0;
+  }
   result.tab_width = tab_width;
   return result;
 }

@@ -33,9 +33,8 @@ void walk_held(Converter& c, bool at_end) {
 
 void start_conversion(Converter& c, bool baseline_only) {
   c.walk = choose_walk(baseline_only);
-  const Tags& open = open_tags(c.options.style);
-  if (!c.options.no_pre) write_tag(c.out, open[index_of(Element::kPre)]);
-  write_tag(c.out, open[index_of(Element::kCode)]);
+  if (!c.options.no_pre) write_tag(c.out, open_tag(Element::kPre, c.options));
+  write_tag(c.out, open_tag(Element::kCode, c.options));
   write_line_prefix(c.machine.lines, c.options, c.out);
   compose_line_feed_text(c.machine.lines, c.options);
 }

@@ -44,6 +44,36 @@ constexpr OpenElements open_elements(Context context) {
   }
 }
 
+// What each context carries, and where. TokenState keeps what crosses a
+// window's end; within a window some of it lives in the walk's own fields
+// (Walk, walk_state.h), loaded from TokenState when a window starts and saved
+// when it ends (walk_window_variant, state_machine_body.h); what a block's last
+// byte decides is saved by end_block (walk_blocks.h).
+//
+//   context                 field                  set where it opens        block's end   window's start / end
+//   kWordRun                Walk::run_start        walk_plain_text           (kept)        never crosses a window:
+//                                                                                          take_run stops or cuts it
+//   kWordPiece              piece_left             take_run                  -             (kept)
+//   kNumber                 number_last            take_number               -             (kept; only at a window's end)
+//   kRawLiteralStart        -                      take_word (the quote is the next byte)
+//   kLiteral                quote                  walk_plain_text,          -             (kept)
+//                                                  walk_raw_literal_start
+//                           Walk::escaped_at       nullptr; a backslash      -             escaped: the window's first
+//                                                  sets it                                 byte is escaped / escaped_at
+//                                                                                          is the window's end
+//   kRawLiteral             delimiter(_length)     walk_raw_literal_start    -             (kept)
+//   kBlockComment,          Walk::body_start       after "/*"                -             the window's first byte
+//   kDirectiveBlockComment  after_star             -                         end_block     (kept)
+//   kLineComment,           after_backslash        -                         end_block     (kept)
+//   kDirectiveLineComment
+//   kDirective              Walk::anchor,          after "#" (false); after  end_block     directive_backslash: loaded
+//                           Walk::anchor_backslash a comment in it           (both)        into anchor_backslash (anchor:
+//                                                  (saved_backslash)                       the window's first byte), saved
+//   kDirectiveBlockComment  saved_backslash        walk_directive at "/*"    -             (kept)
+//
+// Besides the token, every context carries the BlockCarry bits (end_block) and
+// the columns and line numbers (walk_writing.h).
+
 /// The token the conversion is in, with what it must remember of it.
 struct TokenState {
   Context context = Context::kPlainText;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "highlighter/options.h"
+
 namespace colorune::internal {
 
 // Everything the output holds besides the source's own text: its elements, the
@@ -109,6 +111,14 @@ inline constexpr Tags kCloseTags = make_tags(false, false);
 constexpr const Tags& open_tags(bool styled) { return styled ? kStyledOpenTags : kOpenTags; }
 
 constexpr const Tag& close_tag(Element element) { return kCloseTags[index_of(element)]; }
+
+/// The opening tag of [element] as [options] ask (a tag made at compile time:
+/// no copy). The frame's tags are written with it, and the tests spell every
+/// element's with it; the walk keeps open_tags(options.style) at hand, which
+/// must agree.
+constexpr const Tag& open_tag(Element element, const Options& options) {
+  return open_tags(options.style)[index_of(element)];
+}
 
 // The longest opening tag: of the styled ones.
 constexpr std::size_t longest_open_tag() {

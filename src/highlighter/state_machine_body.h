@@ -46,7 +46,8 @@ namespace colorune::internal {
 
 inline namespace COLORUNE_ISA {
 
-/// walk_window for the instruction set this variant is built for.
+/// The walk of a window (WalkWindow, state_machine.h) for the instruction set
+/// this variant is built for.
 void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer& out, const Options& options) {
   Walk w{.machine = machine,
          .out = out,

@@ -1,3 +1,5 @@
+// A fragment of one unit, the state machine's body (state_machine_body.h): built
+// only as part of it, once for each instruction set.
 #ifndef COLORUNE_HIGHLIGHTER_WALK_BLOCKS_H_
 #define COLORUNE_HIGHLIGHTER_WALK_BLOCKS_H_
 

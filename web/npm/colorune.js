@@ -9,11 +9,6 @@
 // next ones.
 const { convert, toHtml, version } = (function () {
   'use strict';
-  const LINE_NUMBERS = 0x01;
-  const NO_PRE = 0x02;
-  const UTF8 = 0x04;
-  const MODERN = 0x08;
-  const STYLE = 0x10;
   const ENOMEM = 2;
   // A request this large wraps around in the module's 32-bit sizes; the
   // memory holds at most 2 GiB anyway.
@@ -21,6 +16,14 @@ const { convert, toHtml, version } = (function () {
 
   const encoder = new TextEncoder();
   const decoder = new TextDecoder();
+
+  // The NUL-terminated string at [address] in the module's memory.
+  function cString(address) {
+    return decoder.decode(Module.HEAPU8.subarray(address, Module.HEAPU8.indexOf(0, address)));
+  }
+
+  // The flags' names and bits ({ lineNumbers: 1, ... }), from the library's table of options.
+  const FLAGS = JSON.parse(cString(Module._colorune_js_option_flags()));
 
   function outOfMemory(name) {
     return new Error('colorune.' + name + ': out of memory: the source and its fragment together must fit in ' +
@@ -38,8 +41,8 @@ const { convert, toHtml, version } = (function () {
       throw new RangeError('colorune.' + name + ': tabWidth must be a whole number from 1 to 99, not ' +
                            String(tabWidth));
     }
-    const flags = (options.lineNumbers ? LINE_NUMBERS : 0) | (options.noPre ? NO_PRE : 0) |
-                  (options.utf8 ? UTF8 : 0) | (options.modern ? MODERN : 0) | (options.style ? STYLE : 0);
+    let flags = 0;
+    for (const name in FLAGS) flags |= options[name] ? FLAGS[name] : 0;
     return [flags, tabWidth];
   }
 
@@ -119,7 +122,7 @@ const { convert, toHtml, version } = (function () {
       written += encoder.encodeInto(text.slice(read), Module.HEAPU8.subarray(block + 8 + written, block + 8 + capacity))
                    .written;
     }
-    return run(block, written, flags | UTF8, tabWidth, 'toHtml', (fragment) => {
+    return run(block, written, flags | FLAGS.utf8, tabWidth, 'toHtml', (fragment) => {
       try {
         return decodePieces(fragment);
       } catch (error) {
@@ -130,8 +133,7 @@ const { convert, toHtml, version } = (function () {
     });
   }
 
-  const address = Module._colorune_version();
-  const version = decoder.decode(Module.HEAPU8.subarray(address, Module.HEAPU8.indexOf(0, address)));
+  const version = cString(Module._colorune_version());
 
   return { convert, toHtml, version };
 })();

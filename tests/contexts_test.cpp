@@ -1,6 +1,5 @@
-// The scan loop and its scanners: words, comments, literals and directives,
-// each with its way in and its ways out (closing delimiter, line feed, end of
-// input).
+// The contexts: words, comments, literals and directives, each with its way in
+// and its ways out (closing delimiter, line feed, end of input).
 
 #include <gtest/gtest.h>
 
@@ -30,14 +29,14 @@ void expect_all(const std::vector<Case>& cases, const Options& options = {}) {
   for (const Case& c : cases) EXPECT_EQ(framed(c.body, options), highlighted(c.input, options)) << c.input;
 }
 
-TEST(ScanLoop, WorkedExampleWithLineNumbers) {
+TEST(Contexts, WorkedExampleWithLineNumbers) {
   EXPECT_EQ(
       "<pre><code><lineno>  1: </lineno><keyword>int</keyword> x; "
       "<comment>// hi\n<lineno>  2: </lineno></comment></code></pre>",
       highlighted("int x; // hi\n", make_options(true, false)));
 }
 
-TEST(ScanLoop, Words) {
+TEST(Contexts, Words) {
   expect_all({
       {"int", kw("int")},
       {"Int integer _int int2", "Int integer _int int2"},
@@ -58,7 +57,7 @@ TEST(ScanLoop, Words) {
   });
 }
 
-TEST(ScanLoop, LongWordsAreCutAt255Characters) {
+TEST(Contexts, LongWordsAreCutAt255Characters) {
   const std::string run(255, 'a');
   expect_all({
       {run + "int", run + kw("int")},               // the piece after the cut is a word of its own
@@ -68,7 +67,7 @@ TEST(ScanLoop, LongWordsAreCutAt255Characters) {
   });
 }
 
-TEST(ScanLoop, Comments) {
+TEST(Contexts, Comments) {
   expect_all({
       {"a /* b */ c", "a " + kCom + "/* b */" + kComEnd + " c"},
       {"/**/x", kCom + "/**/" + kComEnd + "x"},
@@ -94,7 +93,7 @@ TEST(ScanLoop, Comments) {
   });
 }
 
-TEST(ScanLoop, Literals) {
+TEST(Contexts, Literals) {
   expect_all({
       {"'a'", kStr + "'a'" + kStrEnd},
       {"'\\''", kStr + "'\\''" + kStrEnd},
@@ -115,7 +114,7 @@ TEST(ScanLoop, Literals) {
   });
 }
 
-TEST(ScanLoop, LiteralsAndCommentsOverLinesCarryTheirPrefixes) {
+TEST(Contexts, LiteralsAndCommentsOverLinesCarryTheirPrefixes) {
   const Options options = make_options(true, false);
   expect_all({{"\"a\nb\nc\"", kStr + "\"a\n<lineno>  2: </lineno>b\n<lineno>  3: "
                                       "</lineno>c\"" + kStrEnd},
@@ -124,7 +123,7 @@ TEST(ScanLoop, LiteralsAndCommentsOverLinesCarryTheirPrefixes) {
              options);
 }
 
-TEST(ScanLoop, Directives) {
+TEST(Contexts, Directives) {
   expect_all({
       {"#include <stdio.h>\n", kPp + "#include &lt;stdio.h&gt;\n" + kPpEnd},
       {"#define N 10 // count\nint x;\n", kPp + "#define N 10 " + kCom + "// count\n" + kComEnd + kPpEnd + kw("int") +
@@ -149,7 +148,7 @@ TEST(ScanLoop, Directives) {
   });
 }
 
-TEST(ScanLoop, DirectiveEndingTheFileWithLineNumbers) {
+TEST(Contexts, DirectiveEndingTheFileWithLineNumbers) {
   EXPECT_EQ("<pre><code><lineno>  1: </lineno><preprocessor>#endif\n"
             "<lineno>  2: </lineno></preprocessor></code></pre>",
             highlighted("#endif\n", make_options(true, false)));

@@ -1,6 +1,6 @@
-// Character-level output: escaping, tabs, no-pre mode, two-byte characters and
-// line-number prefixes. The input holds no letters, quotes, slashes or "#", so
-// every character goes through the plain branch of the scan loop.
+// How characters are written: escaping, tabs, no-pre mode, two-byte characters,
+// line-number prefixes and the frame. The input holds no letters, quotes,
+// slashes or "#", so all of it is plain text.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ struct Case {
 const Options kPre = make_options(false, false);
 const Options kNoPre = make_options(false, true);
 
-TEST(Emitter, WritesEachCharacterAsHtmlText) {
+TEST(Writing, WritesEachCharacterAsHtmlText) {
   const Case cases[] = {
       {"markup is escaped", "1<2 && 3>2", kPre, "1&lt;2 &amp;&amp; 3&gt;2"},
       {"no-pre spaces", "1<2 && 3>2", kNoPre, "1&lt;2&nbsp;&amp;&amp;&nbsp;3&gt;2"},
@@ -52,14 +52,14 @@ TEST(Emitter, WritesEachCharacterAsHtmlText) {
   }
 }
 
-TEST(Emitter, SecondByteLineFeedDoesNotStartALine) {
+TEST(Writing, SecondByteLineFeedDoesNotStartALine) {
   // The line feed belongs to the two-byte character: no <br>, no prefix, and the
   // column goes on counting (the tab after it is at column 1).
   const Options options = make_options(true, true);
   EXPECT_EQ(framed("\x82\n&nbsp;&nbsp;&nbsp;", options), highlighted("\x82\n\t", options));
 }
 
-TEST(Emitter, FrameOfEmptyInput) {
+TEST(Writing, FrameOfEmptyInput) {
   EXPECT_EQ("<pre><code></code></pre>", highlighted("", kPre));
   EXPECT_EQ("<code></code>", highlighted("", kNoPre));
   EXPECT_EQ("<pre><code><lineno>  1: </lineno></code></pre>",
@@ -68,12 +68,12 @@ TEST(Emitter, FrameOfEmptyInput) {
             highlighted("", make_options(true, true)));
 }
 
-TEST(Emitter, NoLineFeedIsAdded) {
+TEST(Writing, NoLineFeedIsAdded) {
   EXPECT_EQ("<pre><code>1;</code></pre>", highlighted("1;"));
   EXPECT_EQ("<pre><code>1;\n</code></pre>", highlighted("1;\n"));
 }
 
-TEST(Emitter, LineNumbersAreRightAlignedInThreePlaces) {
+TEST(Writing, LineNumbersAreRightAlignedInThreePlaces) {
   const struct {
     unsigned line;
     const char* pre;
@@ -99,7 +99,7 @@ TEST(Emitter, LineNumbersAreRightAlignedInThreePlaces) {
   EXPECT_TRUE(pre.ends_with("\n<lineno>1001: </lineno></code></pre>"));
 }
 
-TEST(Emitter, StreamsPastTheBufferSizes) {
+TEST(Writing, StreamsPastTheBufferSizes) {
   // More than the reader's 64 KiB buffer and, escaped, the writer's 1 MiB, with
   // a two-byte character whose bytes fall on both sides of the reader's first
   // refill.
