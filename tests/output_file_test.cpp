@@ -27,7 +27,8 @@ namespace {
 // a row the machine cannot run, with the reason; at_exit undoes what a row set
 // up (a mount, a sysctl) however it ends; ext4 mounts a fresh ext4 file system
 // of $2 MB on $1; big C N prints N MB of the character C; wait_until waits
-// for the condition $1 at most a minute, and fails saying it waited for $2.
+// for the condition $1 at most a minute, and fails saying it waited for $2;
+// wait_for_scratch waits so until a run has made its temporary file.
 const char* const kPrelude = R"sh(
 set -u
 fail() { echo "FAILED: $*"; exit 1; }
@@ -47,6 +48,9 @@ ext4() {
 }
 big() { head -c "$2"000000 /dev/zero | tr '\0' "$1"; }
 wait_until() { local i=0; until eval "$1"; do [ $((i += 1)) -le 6000 ] || fail "waited a minute for $2"; sleep 0.01; done; }
+wait_for_scratch() {
+  wait_until "ls -l /proc/$1/fd 2> /dev/null | grep -Eq 'colorune-[0-9-]+\.tmp|\(deleted\)'" "the run's temporary file"
+}
 export bad=/proc/self/mem
 chmod 755 .
 printf 'int a;\n' > in.c
@@ -169,7 +173,7 @@ $page" ] || fail "/dev/stderr 2>> log"
         # ignored, and an ignored signal stays ignored: back to the default.
         env --default-signal "$colorune" fifo -o page.html & pid=$!
         exec 3> fifo; printf 'int a;\n' >&3
-        wait_until '[ -n "$(ls -A | grep colorune-)" ]' "the temporary file"
+        wait_for_scratch $pid
         kill -s $s $pid; sleep 0.1; exec 3>&-; wait $pid
         [ "$(cat page.html)" = old ] || fail "$s: the page changed"
         [ -z "$(ls -A | grep colorune-)" ] || fail "$s: left $(ls -A | grep colorune-)"
@@ -179,7 +183,7 @@ $page" ] || fail "/dev/stderr 2>> log"
       mkdir d1; echo old > d1/out.html; mkfifo fifo
       "$colorune" fifo -o d1/out.html & pid=$!
       exec 3> fifo; printf 'int a;\n' >&3
-      wait_until '[ -n "$(ls -A d1 | grep colorune-)" ]' "the temporary file"
+      wait_for_scratch $pid
       mv d1 d1moved; exec 3>&-
       wait $pid || fail "exit status"
       [ "$(cat d1moved/out.html)" = "$page" ] && [ "$(ls -A d1moved)" = out.html ] || fail "$(ls -A d1moved)"
