@@ -54,8 +54,38 @@ struct Page {
   int directory = -1;  // where it is, and its name there
   std::string last;
   bool follow = false;
-  bool made = false;   // made empty by this commit: removed again if the commit fails
 };
+
+// Copies the first [size] bytes of [from] to [to], through their descriptors.
+bool copy_content(int from, int to, off_t size) {
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = pread(from, copy_buffer, sizeof copy_buffer, at);
+    if (got <= 0) return false;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = pwrite(to, copy_buffer + done, static_cast<std::size_t>(got - done), at + done);
+      if (put <= 0) return false;
+      done += put;
+    }
+    at += got;
+  }
+  return true;
+}
+
+// On overlayfs the new file is made beside the page only at the commit, since
+// making it there copies the page's directory up: a copy of [scratch] there, or
+// -1.
+int copy_beside(int directory, int scratch) {
+#ifdef O_TMPFILE
+  struct stat source {};
+  const int fd = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  if (fd >= 0 && fstat(scratch, &source) == 0 && copy_content(scratch, fd, source.st_size)) return fd;
+  if (fd >= 0) close(fd);
+#else
+  (void)directory;
+  (void)scratch;
+#endif
+  return -1;
+}
 
 // Syncs [directory], so that a name given or replaced in it outlives a crash;
 // a directory that cannot be opened for reading is synced with its whole file
@@ -131,18 +161,7 @@ bool copy_in_place(int page, int scratch) {
     return false;
   }
   const AllSignalsHeld held;
-  bool ok = true;
-  for (off_t at = 0; ok && at < source.st_size;) {
-    const ssize_t got = pread(scratch, copy_buffer, sizeof copy_buffer, at);
-    ok = got > 0;
-    for (ssize_t done = 0; ok && done < got;) {
-      const ssize_t put = pwrite(page, copy_buffer + done, static_cast<std::size_t>(got - done), at + done);
-      ok = put > 0;
-      done += ok ? put : 0;
-    }
-    at += ok ? got : 0;
-  }
-  return ok && ftruncate(page, source.st_size) == 0 && fsync(page) == 0;
+  return copy_content(scratch, page, source.st_size) && ftruncate(page, source.st_size) == 0 && fsync(page) == 0;
 }
 
 // The rename: [scratch], given the page's owner, group, mode and flags, is
@@ -152,6 +171,9 @@ bool copy_in_place(int page, int scratch) {
 // kernel refused it, with nothing changed.
 Step replace_by_rename(const Page& page, int scratch) {
   if (page.follow || !rename_keeps_all(page.fd, scratch) || !entries_removable(page.directory)) return Step::kAgain;
+  // Locked before it gets a name, so that another run finds it only once it
+  // is the page for good.
+  const Lock mine(scratch);
   if (fsync(scratch) != 0) return Step::kFailed;
   {
     const AllSignalsHeld held;  // the name of the run's own lasts no longer than this
@@ -185,14 +207,7 @@ Step commit_existing(PendingReplacement& pending, Page& page, int scratch) {
     page.fd = writable;
     if (!leads_to(page.directory, page.last, page.fd, page.follow)) return Step::kAgain;
   }
-  if (copy_in_place(page.fd, scratch)) return Step::kDone;
-  // A page this commit made is removed again while nothing was written into it.
-  struct stat made {};
-  if (page.made && fstat(page.fd, &made) == 0 && made.st_size == 0 &&
-      leads_to(page.directory, page.last, page.fd, false)) {
-    unlinkat(page.directory, page.last.c_str(), 0);
-  }
-  return Step::kFailed;
+  return copy_in_place(page.fd, scratch) ? Step::kDone : Step::kFailed;
 }
 
 // Locks the page [page.fd] (on overlayfs, its directory), looks whether the
@@ -216,6 +231,7 @@ Step commit_new(PendingReplacement& pending, int scratch) {
   if (fstatat(pending.directory, pending.last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return Step::kAgain;
   if (errno != ENOENT) return Step::kFailed;
   if (pending.scratch_beside) {
+    const Lock mine(scratch);
     if (fsync(scratch) != 0) return Step::kFailed;
     if (link_scratch(scratch, pending.directory, pending.last.c_str())) {
       return sync_directory(pending.directory, scratch) ? Step::kDone : Step::kFailed;
@@ -227,8 +243,8 @@ Step commit_new(PendingReplacement& pending, int scratch) {
   page.last = pending.last;
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (page.fd < 0) return errno == EEXIST ? Step::kAgain : Step::kFailed;
-  page.made = true;
   const Step step = commit_locked(pending, page, scratch);
+  if (step != Step::kDone) remove_made(page.fd);  // while nothing was written into it
   close(page.fd);
   return step;
 }
@@ -241,10 +257,11 @@ Step commit_new(PendingReplacement& pending, int scratch) {
 Step commit_through_link(PendingReplacement& pending, int scratch) {
   const Lock lock(pending.directory);
   Page page;
+  bool made = false;
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (page.fd < 0 && errno == ENOENT) {
     page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
-    page.made = page.fd >= 0;
+    made = page.fd >= 0;
   }
   if (page.fd < 0) return Step::kFailed;
   Step step = Step::kFailed;
@@ -252,6 +269,7 @@ Step commit_through_link(PendingReplacement& pending, int scratch) {
     step = commit_locked(pending, page, scratch);
     close(page.directory);
   }
+  if (made && step != Step::kDone) remove_made(page.fd);  // while nothing was written into it
   close(page.fd);
   return step;
 }
@@ -273,19 +291,22 @@ Step commit_at(PendingReplacement& pending, int scratch) {
 
 }  // namespace
 
-bool commit(PendingReplacement& pending, int scratch) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    Step step = Step::kFailed;
+bool commit(PendingReplacement& pending, int converted) {
+  const int beside = pending.overlay ? copy_beside(pending.directory, converted) : -1;
+  pending.scratch_beside = pending.scratch_beside || beside >= 0;
+  const int scratch = beside >= 0 ? beside : converted;
+  Step step = Step::kAgain;
+  for (int attempt = 0; attempt < kAttempts && step == Step::kAgain; ++attempt) {
     switch (pending.kind) {
       case PendingReplacement::Kind::kExisting: step = commit_at(pending, scratch); break;
       case PendingReplacement::Kind::kNew: step = commit_new(pending, scratch); break;
       case PendingReplacement::Kind::kThroughLink: step = commit_through_link(pending, scratch); break;
     }
-    if (step != Step::kAgain) return step == Step::kDone;
     // Found otherwise than it was: an existing page now, or none.
     if (pending.kind == PendingReplacement::Kind::kNew) pending.kind = PendingReplacement::Kind::kExisting;
   }
-  return false;
+  if (beside >= 0) close(beside);
+  return step == Step::kDone;
 }
 
 bool close_output(OutputFile& output, bool keep) {

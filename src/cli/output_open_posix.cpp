@@ -117,20 +117,14 @@ int open_page(const char* name, bool overlay) {
 // of mode 0 in its place: removed again.
 void forget_if_made(int fd) {
   struct stat made {};
-  int directory = -1;
-  std::string last;
-  if (fstat(fd, &made) != 0 || !S_ISREG(made.st_mode) || made.st_size != 0 || (made.st_mode & 07777) != 0 ||
-      made.st_nlink != 1 || !locate(fd, directory, last)) {
-    return;
-  }
-  unlinkat(directory, last.c_str(), 0);
-  close(directory);
+  if (fstat(fd, &made) == 0 && (made.st_mode & 07777) == 0) remove_made(fd);
 }
 
 // Makes the file the conversion goes into and hands the page on to the commit.
 // [new_page]: a page not there yet, whose directory must be able to take it.
 OpenResult start(PendingReplacement* pending, bool new_page, OutputFile& output) {
-  const int scratch = make_scratch(pending->directory, pending->scratch_beside);
+  // On overlayfs, not even beside the page: that would copy its directory up.
+  const int scratch = make_scratch(pending->overlay ? -1 : pending->directory, pending->scratch_beside);
   // A new name its directory refuses (no access, no room, read-only) could not
   // be made at the end either.
   const bool refused = new_page && !pending->scratch_beside && !could_create(pending->directory);
@@ -213,6 +207,16 @@ OpenResult open_device(const char* name, const FileId& id, OutputFile& output) {
 }
 
 }  // namespace
+
+void remove_made(int fd) {
+  struct stat made {};
+  struct stat there {};
+  std::string path;
+  if (fstat(fd, &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0 && made.st_nlink == 1 && path_of(fd, path) &&
+      lstat(path.c_str(), &there) == 0 && same_file(id_of_stat(there), id_of_stat(made))) {
+    unlink(path.c_str());
+  }
+}
 
 bool locate(int fd, int& directory, std::string& last) {
   std::string path;

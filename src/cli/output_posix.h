@@ -39,6 +39,9 @@ int open_directory(const char* path);
 /// Where the open file [fd] is: its directory, opened, and its name there,
 /// checked to lead to that very file; false where that cannot be known.
 bool locate(int fd, int& directory, std::string& last);
+/// Removes the file [fd] this run made, while it is empty and its name still
+/// leads to it; needs no descriptor of its own (the run may have none left).
+void remove_made(int fd);
 /// Whether the name [last] in [directory] leads to the open file [fd].
 bool leads_to(int directory, const std::string& last, int fd, bool follow);
 
