@@ -1,13 +1,12 @@
-// The output file on Windows: names are wide strings; the program's arguments
-// come as UTF-8 (see main.cpp), so that a name outside the ANSI code page can be
-// opened.
+// Naming, opening and the temporary file, on Windows: names are wide strings;
+// the program's arguments come as UTF-8 (see main.cpp), so that a name outside
+// the ANSI code page can be opened.
 
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
-#include <aclapi.h>  // after windows.h
 
 #include <cerrno>
 #include <cstdint>
@@ -15,40 +14,14 @@
 #include <cwchar>
 #include <string>
 
-#include "cli/file_id.h"
 #include "cli/output_file.h"
-
-namespace {
-
-// Copies bytes between files in pieces of this size: after the conversion, so
-// the conversion's memory stays as it was.
-char copy_buffer[1 << 16];
-
-}  // namespace
-
-
-struct PendingReplacement {
-  std::wstring temporary;
-  std::wstring target;
-  HANDLE page = INVALID_HANDLE_VALUE;  // the existing page, opened for writing; none for a new name
-};
+#include "cli/output_windows.h"
 
 std::string utf8_of(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 0) return {};
   std::string result(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-  result.resize(static_cast<std::size_t>(size - 1));
-  return result;
-}
-
-namespace {
-
-std::wstring wide_of(const char* text) {
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-  if (size <= 0) return {};
-  std::wstring result(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
   result.resize(static_cast<std::size_t>(size - 1));
   return result;
 }
@@ -66,6 +39,32 @@ FileId id_of_handle(HANDLE handle) {
   return id;
 }
 
+FileId id_of_name(const std::wstring& name) {
+  // Opened for its attributes only, so every spelling of the name the file
+  // system accepts ("IN.C", ".\in.c") reaches the same file.
+  const HANDLE handle = CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const FileId id = id_of_handle(handle);
+  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+  return id;
+}
+
+HANDLE open_page(const std::wstring& name) {
+  return CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, 0, nullptr);
+}
+
+namespace {
+
+std::wstring wide_of(const char* text) {
+  const int size = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring result(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text, -1, result.data(), size);
+  result.resize(static_cast<std::size_t>(size - 1));
+  return result;
+}
+
 HANDLE handle_of(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
 
 FileId id_of_stream(std::FILE* stream) { return id_of_handle(handle_of(stream)); }
@@ -76,27 +75,6 @@ bool is_console(HANDLE handle) {
   DWORD written = 0;
   return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_CHAR &&
          WriteConsoleW(handle, L"", 0, &written, nullptr);
-}
-
-// Opened for its attributes only, so every spelling of the name the file system
-// accepts ("IN.C", ".\in.c") reaches the same file.
-HANDLE open_for_attributes(const std::wstring& name) {
-  return CreateFileW(name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-}
-
-FileId id_of_name(const std::wstring& name) {
-  const HANDLE handle = open_for_attributes(name);
-  const FileId id = id_of_handle(handle);
-  if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  return id;
-}
-
-// The existing page, opened for writing as the shell opens it but not emptied;
-// others may go on reading, writing or renaming it.
-HANDLE open_page(const std::wstring& name) {
-  return CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, 0, nullptr);
 }
 
 // Whether [name] opens to the console (CON, CONOUT$ ...); asked only of what
@@ -137,14 +115,6 @@ void unguard_temporary() {
   ReleaseSRWLockExclusive(&guarded_lock);
 }
 
-// Holds the console's signals for as long as it lives (see guarded_lock).
-struct HeldSignals {
-  HeldSignals() { AcquireSRWLockExclusive(&guarded_lock); }
-  ~HeldSignals() { ReleaseSRWLockExclusive(&guarded_lock); }
-  HeldSignals(const HeldSignals&) = delete;
-  HeldSignals& operator=(const HeldSignals&) = delete;
-};
-
 int create_exclusive(const std::wstring& name) {
   return _wopen(name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_TEXT, _S_IREAD | _S_IWRITE);
 }
@@ -174,73 +144,6 @@ int create_temporary(const std::wstring& target, bool target_exists, std::wstrin
   return -1;
 }
 
-// Whether the files [a] and [b] have the same owner: replacing one by the
-// other changes it otherwise.
-bool same_owner(HANDLE a, HANDLE b) {
-  PSID owner_a = nullptr;
-  PSID owner_b = nullptr;
-  PSECURITY_DESCRIPTOR held_a = nullptr;
-  PSECURITY_DESCRIPTOR held_b = nullptr;
-  const bool same =
-      GetSecurityInfo(a, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner_a, nullptr, nullptr, nullptr, &held_a) ==
-          ERROR_SUCCESS &&
-      GetSecurityInfo(b, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner_b, nullptr, nullptr, nullptr, &held_b) ==
-          ERROR_SUCCESS &&
-      EqualSid(owner_a, owner_b);
-  LocalFree(held_a);
-  LocalFree(held_b);
-  return same;
-}
-
-// Whether ReplaceFileW changes nothing of the page but its content: the name
-// still leads to the page, which has one link and the owner a new file gets.
-// (It keeps the page's attributes, security and streams itself.)
-bool replace_keeps_all(const PendingReplacement& pending) {
-  BY_HANDLE_FILE_INFORMATION info;
-  if (!GetFileInformationByHandle(pending.page, &info) || info.nNumberOfLinks != 1) return false;
-  if (!same_file(id_of_name(pending.target), id_of_handle(pending.page))) return false;
-  const HANDLE temporary = CreateFileW(pending.temporary.c_str(), READ_CONTROL, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, 0, nullptr);
-  if (temporary == INVALID_HANDLE_VALUE) return false;
-  const bool same = same_owner(pending.page, temporary);
-  CloseHandle(temporary);
-  return same;
-}
-
-// The converted bytes copied into the page in place: its identity, links and
-// security stay. Another run's lock is waited for; room is reserved without
-// changing the page, so that a full disk refuses before the old content is
-// touched; no console signal ends the run between the first byte and the last.
-bool copy_in_place(const std::wstring& temporary, HANDLE to) {
-  const HANDLE from = CreateFileW(temporary.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (from == INVALID_HANDLE_VALUE) return false;
-  OVERLAPPED whole{};
-  const bool locked = LockFileEx(to, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) != 0;
-  bool ok = false;
-  {
-    const HeldSignals held;
-    LARGE_INTEGER size{};
-    FILE_STANDARD_INFO now{};
-    ok = GetFileSizeEx(from, &size) && GetFileInformationByHandleEx(to, FileStandardInfo, &now, sizeof now);
-    if (ok && size.QuadPart > now.AllocationSize.QuadPart) {
-      FILE_ALLOCATION_INFO room{};
-      room.AllocationSize = size;
-      ok = SetFileInformationByHandle(to, FileAllocationInfo, &room, sizeof room);
-    }
-    LARGE_INTEGER start{};
-    ok = ok && SetFilePointerEx(to, start, nullptr, FILE_BEGIN);
-    DWORD got = 0;
-    while (ok && ReadFile(from, copy_buffer, sizeof copy_buffer, &got, nullptr) && got > 0) {
-      DWORD put = 0;
-      ok = WriteFile(to, copy_buffer, got, &put, nullptr) && put == got;
-    }
-    ok = ok && SetFilePointerEx(to, size, nullptr, FILE_BEGIN) && SetEndOfFile(to);
-  }
-  if (locked) UnlockFileEx(to, 0, MAXDWORD, MAXDWORD, &whole);
-  CloseHandle(from);
-  return ok;
-}
-
 // Standard output or error, named: written through it as it stands. A copy of
 // its descriptor, so that messages can still be written after the output is
 // closed.
@@ -260,6 +163,10 @@ OpenResult open_stream(std::FILE* stream, std::FILE* input, OutputFile& output) 
 }
 
 }  // namespace
+
+HeldSignals::HeldSignals() { AcquireSRWLockExclusive(&guarded_lock); }
+
+HeldSignals::~HeldSignals() { ReleaseSRWLockExclusive(&guarded_lock); }
 
 void hold_standard_descriptors() {}
 
@@ -284,8 +191,11 @@ OpenResult open_output_file(const char* name, std::FILE* input, OutputFile& outp
   }
   // An existing page is opened for writing as the shell opens it, without
   // emptying it: a file the user may not write is refused here.
-  const HANDLE page = existing.exists ? open_page(target) : INVALID_HANDLE_VALUE;
-  if (existing.exists && page == INVALID_HANDLE_VALUE) return OpenResult::kFailed;
+  if (existing.exists) {
+    const HANDLE page = open_page(target);
+    if (page == INVALID_HANDLE_VALUE) return OpenResult::kFailed;
+    CloseHandle(page);
+  }
   std::wstring temporary;
   SetConsoleCtrlHandler(remove_temporary, TRUE);
   int fd = -1;
@@ -301,10 +211,9 @@ OpenResult open_output_file(const char* name, std::FILE* input, OutputFile& outp
       DeleteFileW(temporary.c_str());
     }
     unguard_temporary();
-    if (page != INVALID_HANDLE_VALUE) CloseHandle(page);
     return OpenResult::kFailed;
   }
-  output.pending = new PendingReplacement{temporary, target, page};
+  output.pending = new PendingReplacement{temporary, target};
   return OpenResult::kOpened;
 }
 
@@ -319,42 +228,15 @@ OpenResult open_standard_output(std::FILE* input, OutputFile& output) {
 }
 
 bool close_output(OutputFile& output, bool keep) {
-  const bool closed = std::fclose(output.stream) == 0;  // flushes: may fail too
-  output.stream = nullptr;
   PendingReplacement* const pending = output.pending;
-  if (pending == nullptr) return closed;
   output.pending = nullptr;
-  bool replaced = false;
-  if (closed && keep) {
-    const wchar_t* const from = pending->temporary.c_str();
-    const wchar_t* const to = pending->target.c_str();
-    if (pending->page == INVALID_HANDLE_VALUE) {
-      // A new page: renamed, or copied from the temporary folder (a copy that
-      // fails is removed), whole before a console signal ends the run.
-      const HeldSignals held;
-      replaced = MoveFileExW(from, to, MOVEFILE_COPY_ALLOWED) != 0;
-    } else {
-      if (replace_keeps_all(*pending)) {
-        // Closed first, so that ReplaceFileW meets no handle of this run; opened
-        // again (and checked) should it fail.
-        const FileId page = id_of_handle(pending->page);
-        CloseHandle(pending->page);
-        {
-          const HeldSignals held;
-          replaced = ReplaceFileW(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        }
-        pending->page = replaced ? INVALID_HANDLE_VALUE : open_page(pending->target);
-        if (!same_file(id_of_handle(pending->page), page) && pending->page != INVALID_HANDLE_VALUE) {
-          CloseHandle(pending->page);
-          pending->page = INVALID_HANDLE_VALUE;
-        }
-      }
-      if (!replaced && pending->page != INVALID_HANDLE_VALUE) {
-        replaced = copy_in_place(pending->temporary, pending->page);
-      }
-    }
-  }
-  if (pending->page != INVALID_HANDLE_VALUE) CloseHandle(pending->page);
+  bool written = std::fflush(output.stream) == 0 && std::ferror(output.stream) == 0;
+  // The new file is on disk before it takes the page's place.
+  if (pending != nullptr && keep && written) written = FlushFileBuffers(handle_of(output.stream)) != 0;
+  written = std::fclose(output.stream) == 0 && written;  // flushes: may fail too
+  output.stream = nullptr;
+  if (pending == nullptr) return written;
+  const bool committed = keep && written && commit(*pending);
   {
     const HeldSignals held;
     DeleteFileW(pending->temporary.c_str());  // gone already when it was moved
@@ -362,5 +244,5 @@ bool close_output(OutputFile& output, bool keep) {
   }
   SetConsoleCtrlHandler(remove_temporary, FALSE);
   delete pending;
-  return closed && (replaced || !keep);
+  return written && (committed || !keep);
 }
