@@ -549,12 +549,14 @@ $page" ] || fail "$name: $(cat log.txt)"
     {"a disk that cannot sync leaves the page as it was", kNothing, R"sh(
       [ -n "$syscall_fault" ] || skip "no fault helper in this build"
       "$syscall_fault" fsync true 2> /dev/null; [ $? -ne 77 ] || skip "cannot install a seccomp filter"
-      echo old > page.html
-      for name in page.html new.html; do
+      echo old > page.html; echo old > linked.html; ln linked.html link2.html
+      for name in page.html new.html linked.html; do
         "$syscall_fault" fsync "$colorune" in.c -o $name 2> err && fail "$name: exit status 0"
         [ "$(cat err)" = "$m11" ] || fail "$name: $(cat err)"
       done
       [ "$(cat page.html)" = old ] && [ ! -e new.html ] && [ -z "$(ls -A | grep colorune-)" ] || fail "$(ls -A)"
+      # Copied in place, the page was written before its sync failed: a whole page, and the failure said.
+      [ "$(cat linked.html)" = old ] || [ "$(cat linked.html)" = "$page" ] || fail "linked: neither page"
       echo ok)sh"},
     {"a page swapped for a link during the run is not written through it", kNothing, R"sh(
       echo 'top secret' > secret; echo old > page.html; mkfifo fifo

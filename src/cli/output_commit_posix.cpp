@@ -1,7 +1,8 @@
 // The commit, on POSIX systems: the converted file takes the page's place, by
 // a rename where that changes nothing but the content, else by a copy into the
-// page in place. Every path takes one lock, looks again whether the name still
-// leads to what it locked, and syncs what it wrote before it says so.
+// page in place. Every path that writes into or replaces a page locks it and
+// looks again whether the name still leads to what it locked, and syncs what it
+// wrote before it says so.
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -33,10 +34,8 @@ enum class Step { kDone, kFailed, kAgain };
 // the conversion's memory stays as it was.
 char copy_buffer[1 << 16];
 
-// An exclusive lock on [fd] for as long as it lives. Every run that writes
-// into or replaces a page takes one: on the page's file, or, for a page not
-// there yet (and on overlayfs, where the page may not be opened for writing
-// before the commit), on its directory.
+// The exclusive lock every run takes on a page before it writes into it or
+// replaces it, for as long as it lives: flock, the lock flock(1) takes too.
 struct Lock {
   int fd;
   bool held;
@@ -198,35 +197,30 @@ Step commit_existing(PendingReplacement& pending, Page& page, int scratch) {
   // new page as it stands.
   pending.scratch_beside = false;
   if (step != Step::kAgain) return step;
-  if (pending.overlay) {
-    // Opened for writing only now: overlayfs copies the page up.
-    const int writable = openat(page.directory, page.last.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC |
-                                                                       (page.follow ? 0 : O_NOFOLLOW));
-    if (writable < 0) return Step::kFailed;
-    close(page.fd);
-    page.fd = writable;
-    if (!leads_to(page.directory, page.last, page.fd, page.follow)) return Step::kAgain;
-  }
+  // overlayfs cannot say whether room can be reserved in the upper layer, and
+  // opening the page for writing would copy it up: no copy in place there.
+  if (pending.overlay) return Step::kFailed;
   return copy_in_place(page.fd, scratch) ? Step::kDone : Step::kFailed;
 }
 
-// Locks the page [page.fd] (on overlayfs, its directory), looks whether the
-// name still leads to it, and commits into it.
+// Locks the page [page.fd], looks whether the name still leads to it, and
+// commits into it. On overlayfs the page is open for reading alone and only
+// ever renamed over, which needs no lock to leave one whole page.
 Step commit_locked(PendingReplacement& pending, Page& page, int scratch) {
   struct stat found {};
   if (fstat(page.fd, &found) != 0 || !S_ISREG(found.st_mode)) return Step::kFailed;
-  const Lock lock(pending.overlay ? page.directory : page.fd);
+  const Lock lock(pending.overlay ? -1 : page.fd);
   if (!lock.held && !pending.overlay) return Step::kFailed;
   if (!leads_to(page.directory, page.last, page.fd, page.follow)) return Step::kAgain;
   return commit_existing(pending, page, scratch);
 }
 
 // A page not there yet, in [pending.directory]: the new file linked in under
-// the page's name where it was made beside it (a link never replaces: another
-// run's page made meanwhile is found and replaced instead), else the page made
-// empty and the content copied in.
+// the page's name where it was made beside it, else the page made empty and
+// the content copied in. A link never replaces, nor does O_EXCL make a file
+// that is there: it is the lock of a page not there yet (another run's page
+// made meanwhile is found, locked and replaced instead).
 Step commit_new(PendingReplacement& pending, int scratch) {
-  const Lock lock(pending.directory);  // where it cannot be locked, linkat alone decides
   struct stat entry {};
   if (fstatat(pending.directory, pending.last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return Step::kAgain;
   if (errno != ENOENT) return Step::kFailed;
@@ -251,11 +245,9 @@ Step commit_new(PendingReplacement& pending, int scratch) {
 
 // A page reached by [pending.last] in [pending.directory] as it stands, a link
 // followed by the kernel (so are the rules for links in sticky directories); a
-// link to a file not made yet makes it, as the shell would. Runs through the
-// link take the lock on the link's directory first, so that only the run that
-// made the file can remove it again.
+// link to a file not made yet makes it, as the shell would. A file this run
+// may have made is removed again only while it is empty.
 Step commit_through_link(PendingReplacement& pending, int scratch) {
-  const Lock lock(pending.directory);
   Page page;
   bool made = false;
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
