@@ -517,6 +517,7 @@ $page" ] || fail "$name: $(cat log.txt)"
       echo ok)sh"},
     {"a failed run copies nothing up on overlayfs", kRoot, R"sh(
       mkdir -p lower/sub upper work merged; echo old > lower/page.html; echo old > lower/sub/page.html
+      echo old > lower/sub/other.html
       mount -t overlay overlay -o lowerdir=lower,upperdir=upper,workdir=work merged 2> /dev/null ||
         skip "cannot mount an overlayfs"
       at_exit "umount '$PWD/merged'"
@@ -528,6 +529,14 @@ $page" ] || fail "$name: $(cat log.txt)"
         "$colorune" in.c -o merged/$name || fail "$name: exit status"
         [ "$(cat merged/$name)" = "$page" ] && [ "$(cat lower/$name)" = old ] || fail "$name: content"
       done
+      # Before Linux 6.6 overlayfs has no file without a name.
+      if [ -n "$syscall_fault" ] && "$syscall_fault" tmpfile true 2> /dev/null; then
+        for name in sub/other.html sub/new.html; do
+          "$syscall_fault" tmpfile "$colorune" in.c -o merged/$name || fail "$name, no O_TMPFILE: exit status"
+          [ "$(cat merged/$name)" = "$page" ] || fail "$name, no O_TMPFILE: content"
+        done
+        [ -z "$(ls -A merged merged/sub | grep colorune-)" ] || fail "left: $(ls -A merged merged/sub)"
+      fi
       echo ok)sh"},
     {"where the system has no file without a name", kNothing, R"sh(
       [ -n "$syscall_fault" ] || skip "no fault helper in this build"

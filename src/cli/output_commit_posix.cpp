@@ -24,15 +24,11 @@
 
 namespace {
 
-// How often the commit starts again when the page changed under its lock
-// (another run's rename landed).
-constexpr int kAttempts = 100;
+// How often the commit starts again when the page changed under its lock:
+// each time another run's page has landed, so runs at once all end.
+constexpr int kAttempts = 10000;
 
 enum class Step { kDone, kFailed, kAgain };
-
-// Copies bytes between files in pieces of this size: after the conversion, so
-// the conversion's memory stays as it was.
-char copy_buffer[1 << 16];
 
 // The exclusive lock every run takes on a page before it writes into it or
 // replaces it, for as long as it lives: flock, the lock flock(1) takes too.
@@ -54,37 +50,6 @@ struct Page {
   std::string last;
   bool follow = false;
 };
-
-// Copies the first [size] bytes of [from] to [to], through their descriptors.
-bool copy_content(int from, int to, off_t size) {
-  for (off_t at = 0; at < size;) {
-    const ssize_t got = pread(from, copy_buffer, sizeof copy_buffer, at);
-    if (got <= 0) return false;
-    for (ssize_t done = 0; done < got;) {
-      const ssize_t put = pwrite(to, copy_buffer + done, static_cast<std::size_t>(got - done), at + done);
-      if (put <= 0) return false;
-      done += put;
-    }
-    at += got;
-  }
-  return true;
-}
-
-// On overlayfs the new file is made beside the page only at the commit, since
-// making it there copies the page's directory up: a copy of [scratch] there, or
-// -1.
-int copy_beside(int directory, int scratch) {
-#ifdef O_TMPFILE
-  struct stat source {};
-  const int fd = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
-  if (fd >= 0 && fstat(scratch, &source) == 0 && copy_content(scratch, fd, source.st_size)) return fd;
-  if (fd >= 0) close(fd);
-#else
-  (void)directory;
-  (void)scratch;
-#endif
-  return -1;
-}
 
 // Syncs [directory], so that a name given or replaced in it outlives a crash;
 // a directory that cannot be opened for reading is synced with its whole file
@@ -163,30 +128,40 @@ bool copy_in_place(int page, int scratch) {
   return copy_content(scratch, page, source.st_size) && ftruncate(page, source.st_size) == 0 && fsync(page) == 0;
 }
 
-// The rename: [scratch], given the page's owner, group, mode and flags, is
+// The rename: the new file, given the page's owner, group, mode and flags, is
 // synced, linked beside the page under a name of the run's own, renamed over
-// the page, and the directory synced. kAgain when the rename is not to be taken
-// (a copy in place follows): it would change more than the content, or the
-// kernel refused it, with nothing changed.
+// the page, and the directory synced. Where [scratch] cannot be linked there
+// (another file system, no /proc), a copy of it made there now is. kAgain when
+// the rename is not to be taken (a copy in place follows): it would change
+// more than the content, or the kernel refused it, with nothing changed.
 Step replace_by_rename(const Page& page, int scratch) {
-  if (page.follow || !rename_keeps_all(page.fd, scratch) || !entries_removable(page.directory)) return Step::kAgain;
-  // Locked before it gets a name, so that another run finds it only once it
-  // is the page for good.
-  const Lock mine(scratch);
-  if (fsync(scratch) != 0) return Step::kFailed;
+  if (page.follow || !entries_removable(page.directory)) return Step::kAgain;
+  const AllSignalsHeld held;  // the name of the run's own lasts no longer than this
+  std::string name;
+  int file = scratch;
+  if (!link_scratch_named(scratch, page.directory, name)) {
+    file = copy_named(scratch, page.directory, name);
+    if (file < 0) return Step::kAgain;
+  }
+  Step step = Step::kAgain;
+  bool renamed = false;
   {
-    const AllSignalsHeld held;  // the name of the run's own lasts no longer than this
-    std::string name;
-    if (!link_scratch_named(scratch, page.directory, name)) return Step::kAgain;
-    if (renameat(page.directory, name.c_str(), page.directory, page.last.c_str()) != 0) {
-      unlinkat(page.directory, name.c_str(), 0);
-      return Step::kAgain;  // a bind mount, a sticky directory ...
+    const Lock mine(file);  // another run finds it only once it is the page for good
+    if (rename_keeps_all(page.fd, file)) {
+      if (fsync(file) != 0) {
+        step = Step::kFailed;
+      } else if (renameat(page.directory, name.c_str(), page.directory, page.last.c_str()) == 0) {
+        renamed = true;
+        // Someone who may write the directory may also have put something else
+        // in its place meanwhile: not this run's page, then.
+        step = leads_to(page.directory, page.last, file, false) && sync_directory(page.directory, file) ? Step::kDone
+                                                                                                     : Step::kFailed;
+      }  // else a bind mount, a sticky directory ...
     }
   }
-  // Someone who may write the directory may also have put something else in
-  // its place meanwhile: not this run's page, then.
-  if (!leads_to(page.directory, page.last, scratch, false)) return Step::kFailed;
-  return sync_directory(page.directory, scratch) ? Step::kDone : Step::kFailed;
+  if (!renamed) unlinkat(page.directory, name.c_str(), 0);
+  if (file != scratch) close(file);
+  return step;
 }
 
 // Commits into the existing page [page], locked, which the name still leads to.
@@ -257,9 +232,12 @@ Step commit_through_link(PendingReplacement& pending, int scratch) {
   }
   if (page.fd < 0) return Step::kFailed;
   Step step = Step::kFailed;
+  struct stat found {};
   if (locate(page.fd, page.directory, page.last)) {
     step = commit_locked(pending, page, scratch);
     close(page.directory);
+  } else if (fstat(page.fd, &found) == 0 && found.st_nlink == 0) {
+    step = Step::kAgain;  // another run's page took its name meanwhile
   }
   if (made && step != Step::kDone) remove_made(page.fd);  // while nothing was written into it
   close(page.fd);
@@ -283,10 +261,7 @@ Step commit_at(PendingReplacement& pending, int scratch) {
 
 }  // namespace
 
-bool commit(PendingReplacement& pending, int converted) {
-  const int beside = pending.overlay ? copy_beside(pending.directory, converted) : -1;
-  pending.scratch_beside = pending.scratch_beside || beside >= 0;
-  const int scratch = beside >= 0 ? beside : converted;
+bool commit(PendingReplacement& pending, int scratch) {
   Step step = Step::kAgain;
   for (int attempt = 0; attempt < kAttempts && step == Step::kAgain; ++attempt) {
     switch (pending.kind) {
@@ -297,7 +272,6 @@ bool commit(PendingReplacement& pending, int converted) {
     // Found otherwise than it was: an existing page now, or none.
     if (pending.kind == PendingReplacement::Kind::kNew) pending.kind = PendingReplacement::Kind::kExisting;
   }
-  if (beside >= 0) close(beside);
   return step == Step::kDone;
 }
 

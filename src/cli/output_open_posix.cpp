@@ -166,6 +166,7 @@ OpenResult open_new_name(const char* name, bool link, OutputFile& output) {
   std::string folder;
   split_name(name, folder, pending->last);
   pending->directory = pending->last.empty() ? -1 : open_directory(folder.c_str());
+  pending->overlay = !link && on_overlay(folder.c_str());
   struct stat entry {};
   const bool usable =
       pending->directory >= 0 &&

@@ -56,6 +56,12 @@ int make_scratch(int directory, bool& beside);
 bool link_scratch(int fd, int directory, const char* name);
 /// Gives the file [fd] a temporary name of the run's own in [directory].
 bool link_scratch_named(int fd, int directory, std::string& name);
+/// A copy of the file [fd] under a temporary name of the run's own in
+/// [directory], open for reading and writing; -1 when none can be made there.
+/// The caller removes the name again and holds every signal meanwhile.
+int copy_named(int fd, int directory, std::string& name);
+/// Copies the first [size] bytes of [from] to [to], through their descriptors.
+bool copy_content(int from, int to, off_t size);
 
 /// Holds every signal that can be held for as long as it lives: a step it
 /// covers is done whole before any signal ends the run.

@@ -4,6 +4,7 @@
 // It gets a name only at the commit, from the kernel's own link to it.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,6 +87,38 @@ bool link_scratch(int fd, int directory, const char* name) {
   // linked again.
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   return linkat(AT_FDCWD, self.c_str(), directory, name, AT_SYMLINK_FOLLOW) == 0;
+}
+
+bool copy_content(int from, int to, off_t size) {
+  // In pieces of this size, after the conversion: its memory stays as it was.
+  static char buffer[1 << 16];
+  for (off_t at = 0; at < size;) {
+    const ssize_t got = pread(from, buffer, sizeof buffer, at);
+    if (got <= 0) return false;
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = pwrite(to, buffer + done, static_cast<std::size_t>(got - done), at + done);
+      if (put <= 0) return false;
+      done += put;
+    }
+    at += got;
+  }
+  return true;
+}
+
+int copy_named(int fd, int directory, std::string& name) {
+  struct stat source {};
+  if (fstat(fd, &source) != 0) return -1;
+  for (int attempt = 0; attempt < kNames; ++attempt) {
+    name = numbered_name(attempt);
+    const int copy = openat(directory, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (copy < 0 && errno == EEXIST) continue;
+    if (copy < 0) return -1;
+    if (copy_content(fd, copy, source.st_size)) return copy;
+    close(copy);
+    unlinkat(directory, name.c_str(), 0);
+    return -1;
+  }
+  return -1;
 }
 
 bool link_scratch_named(int fd, int directory, std::string& name) {
