@@ -1,11 +1,12 @@
 // The -o file as careful editors replace theirs: the kernel resolves its name,
 // a failed run touches nothing, a successful one changes nothing of the file
-// but its content (inode, links, owner, group, mode, ACL, flags), no temporary
-// file outlives the run, and any name of a standard stream is written through
-// as it stands. Each row sets up a case, runs the real program, and checks what
-// is left on disk. Each row is a test of its own: one the machine cannot run
-// (no root, setfacl, loop device, or a sysctl it may not set) is skipped, with
-// its reason.
+// but its content (inode, links, owner, group, mode, ACL, flags) and is on disk
+// when it says so, no temporary file outlives the run, runs at once end with
+// one run's whole page, and any name of a standard stream is written through as
+// it stands. Each row sets up a case, runs the real program, and checks what is
+// left on disk. Each row is a test of its own: one the machine cannot run (no
+// root, setfacl, loop device, a tool, or a sysctl it may not set) is skipped,
+// with its reason.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -21,13 +22,17 @@ namespace {
 
 // Helpers for the rows: meta prints what a replacement must keep (links, mode,
 // owner, group, ACL), same_file the inode too, for the cases where the content
-// must go into the file in place; cannot_open tells M2 on standard error;
-// as_nobody runs a command as an unprivileged user; $bad is an input that opens
-// but cannot be read, for a run that fails after opening its output. skip ends
-// a row the machine cannot run, with the reason; at_exit undoes what a row set
-// up (a mount, a sysctl) however it ends; ext4 mounts a fresh ext4 file system
-// of $2 MB on $1; big C N prints N MB of the character C; wait_until waits
-// for the condition $1 at most a minute, and fails saying it waited for $2.
+// must go into the file in place; cannot_open tells M2 on standard error, and
+// $m11 is M11; as_nobody runs a command as an unprivileged user, member as one
+// in the group colorunetest; $bad is an input that opens but cannot be read,
+// for a run that fails after opening its output. skip ends a row the machine
+// cannot run, with the reason; at_exit undoes what a row set up (a mount, a
+// sysctl) however it ends; disk mounts a fresh file system of type $1 and $3
+// MB on $2 (ext4 for ext4), fill leaves one 6 MB free; big C N prints N MB of
+// the character C; wait_until waits for the condition $1 at most a minute,
+// and fails saying it waited for $2; running tells whether the run $1 goes on;
+// wait_for_scratch waits until it has made its temporary file. $syscall_fault
+// runs a command with some system calls failing (tests/syscall_fault.cpp).
 const char* const kPrelude = R"sh(
 set -u
 fail() { echo "FAILED: $*"; exit 1; }
@@ -38,15 +43,32 @@ meta() { stat -c '%h %a %u %g' "$1"; getfacl -cp "$1" 2>/dev/null; }
 same_file() { stat -c '%i' "$1"; meta "$1"; }
 m2=$(printf '[ERROR] \217o\227\315\203t\203@\203C\203\213\202\360\212J'; printf '\202\257\202\334\202\271\202\361\202\305\202\265\202\275\201B')
 cannot_open() { [ "$(cat "$1")" = "$m2" ]; }
+m11=$(printf '[ERROR] \217o\227\315\203t\203@\203C\203\213\202\311\217\221\202\253\215\236\202\337\202\334'
+  printf '\202\271\202\361\202\305\202\265\202\275\201B')
 as_nobody() { setpriv --reuid=65534 --regid=65534 --clear-groups "$@"; }
-ext4() {
-  command -v mkfs.ext4 > /dev/null && command -v chattr > /dev/null || skip "needs mkfs.ext4 and chattr (e2fsprogs)"
-  truncate -s "$2M" "$1.img" && mkfs.ext4 -q -F -m 0 "$1.img" > /dev/null 2>&1 || skip "mkfs.ext4 failed"
-  mkdir "$1"; mount -o loop "$1.img" "$1" 2> /dev/null || skip "cannot mount an ext4 image (no loop device?)"
-  at_exit "umount '$PWD/$1' || umount -l '$PWD/$1'"
+member() {
+  groupadd -f colorunetest && gid=$(getent group colorunetest | cut -d: -f3) || skip "cannot add a group"
+  setpriv --reuid=65534 --regid=65534 --groups="$gid" "$@"
 }
+disk() {
+  command -v mkfs.$1 > /dev/null || skip "needs mkfs.$1"
+  case $1 in ext*) options="-q -F -m 0" ;; *) options="-q -f" ;; esac
+  truncate -s "$3M" "$2.img" && mkfs.$1 $options "$2.img" > /dev/null 2>&1 || skip "mkfs.$1 failed"
+  mkdir "$2"; mount -o loop "$2.img" "$2" 2> /dev/null || skip "cannot mount a $1 image (no loop device?)"
+  at_exit "umount '$PWD/$2' || umount -l '$PWD/$2'"
+}
+ext4() { command -v chattr > /dev/null || skip "needs chattr (e2fsprogs)"; disk ext4 "$1" "$2"; }
+fill() { head -c $(($(df -B1 --output=avail "$1" | tail -1) - 6000000)) /dev/zero > "$1/filler"; sync; }
 big() { head -c "$2"000000 /dev/zero | tr '\0' "$1"; }
+# The program under an emulator (qemu-user; its start alone takes a tenth of a
+# second) is given less work: scaled N M says N, or M there.
+case $(head -c 2 "$colorune") in "#!") emulated=yes ;; *) emulated= ;; esac
+scaled() { if [ -n "$emulated" ]; then echo "$2"; else echo "$1"; fi; }
 wait_until() { local i=0; until eval "$1"; do [ $((i += 1)) -le 6000 ] || fail "waited a minute for $2"; sleep 0.01; done; }
+running() { [ -e /proc/$1 ] && [ "$(cut -d' ' -f3 /proc/$1/stat 2> /dev/null)" != Z ]; }
+wait_for_scratch() {
+  wait_until "ls -l /proc/$1/fd 2> /dev/null | grep -Eq 'colorune-[0-9-]+\.tmp|\(deleted\)'" "the run's temporary file"
+}
 export bad=/proc/self/mem
 chmod 755 .
 printf 'int a;\n' > in.c
@@ -169,7 +191,7 @@ $page" ] || fail "/dev/stderr 2>> log"
         # ignored, and an ignored signal stays ignored: back to the default.
         env --default-signal "$colorune" fifo -o page.html & pid=$!
         exec 3> fifo; printf 'int a;\n' >&3
-        wait_until '[ -n "$(ls -A | grep colorune-)" ]' "the temporary file"
+        wait_for_scratch $pid
         kill -s $s $pid; sleep 0.1; exec 3>&-; wait $pid
         [ "$(cat page.html)" = old ] || fail "$s: the page changed"
         [ -z "$(ls -A | grep colorune-)" ] || fail "$s: left $(ls -A | grep colorune-)"
@@ -179,7 +201,7 @@ $page" ] || fail "/dev/stderr 2>> log"
       mkdir d1; echo old > d1/out.html; mkfifo fifo
       "$colorune" fifo -o d1/out.html & pid=$!
       exec 3> fifo; printf 'int a;\n' >&3
-      wait_until '[ -n "$(ls -A d1 | grep colorune-)" ]' "the temporary file"
+      wait_for_scratch $pid
       mv d1 d1moved; exec 3>&-
       wait $pid || fail "exit status"
       [ "$(cat d1moved/out.html)" = "$page" ] && [ "$(ls -A d1moved)" = out.html ] || fail "$(ls -A d1moved)"
@@ -243,17 +265,16 @@ $page" ] || fail "$name: $(cat log.txt)"
       echo ok)sh"},
     {"a signal during the last copy leaves a whole page or none", kNothing, R"sh(
       big '&' 8 > big.c  # a page of 40 MB
-      running() { local state; read -r _ _ state _ 2> /dev/null < /proc/$pid/stat && [ "$state" != Z ]; }
       first=$("$colorune" big.c | head -c 5)  # the page's first bytes
       echo old > page.html; ln page.html link.html
       env --default-signal "$colorune" big.c -o page.html & pid=$!
-      wait_until '[ "$(head -c 5 page.html)" = "$first" ] || ! running' "the run to begin the page, or to end"
+      wait_until '[ "$(head -c 5 page.html)" = "$first" ] || ! running $pid' "the run to begin the page, or to end"
       kill $pid; wait $pid
       "$colorune" big.c | cmp -s - page.html || fail "in place: neither page, $(stat -c %s page.html) bytes"
       # A new page whose temporary file is in TMPDIR, its name too long for one beside it.
       n=$(printf 'n%.0s' $(seq 1 245)); mkdir t
       TMPDIR=$PWD/t env --default-signal "$colorune" big.c -o "$n" & pid=$!
-      wait_until '[ -e "$n" ] || ! running' "the new page, or the run's end"
+      wait_until '[ -e "$n" ] || ! running $pid' "the new page, or the run's end"
       kill $pid; wait $pid
       [ ! -e "$n" ] || "$colorune" big.c | cmp -s - "$n" || fail "a new page, partial: $(stat -c %s "$n") bytes"
       [ -z "$(ls -A t)" ] && [ -z "$(ls -A | grep colorune-)" ] || fail "left: $(ls -A t) $(ls -A | grep colorune-)"
@@ -306,6 +327,263 @@ $page" ] || fail "$name: $(cat log.txt)"
         [ ! -s stdout ] && cmp -s want err && [ "$(cat page.html)" = old ] || fail "$out: $(cat stdout err)"
       done
       echo ok)sh"},
+    // The rows below each did harm to the program before the output file had
+    // one protocol; the last three are what its own review tried.
+    {"a full disk and a copy in place that cannot reserve its room", kRoot, R"sh(
+      big '<' 1 > big.c  # a page of 4 MB
+      # ext2 cannot reserve (the old page is small: its room is all new blocks);
+      # btrfs writes every change to new blocks (the old page is as large as the new).
+      for fs in ext2 btrfs; do
+        if [ $fs = ext2 ]; then mb=16; old='printf "old page\n"'; else mb=128; old='big x 4'; fi
+        disk $fs $fs $mb
+        eval "$old" > $fs/page.html; ln $fs/page.html $fs/link.html; cp $fs/page.html old.html
+        before=$(stat -c '%i %h %s %Y' $fs/page.html)
+        for room in none some; do
+          [ $room = none ] && fill $fs || rm $fs/filler
+          "$colorune" big.c -o $fs/page.html 2> err && fail "$fs, $room room: exit status 0"
+          [ "$(cat err)" = "$m11" ] || fail "$fs, $room room: $(cat err)"
+          cmp -s $fs/page.html old.html && [ "$(stat -c '%i %h %s %Y' $fs/page.html)" = "$before" ] ||
+            fail "$fs, $room room: the page changed: $(head -c 20 $fs/page.html)"
+          [ -z "$(ls -A $fs | grep colorune)" ] || fail "$fs: left $(ls -A $fs)"
+        done
+      done
+      echo ok)sh"},
+    {"a crash right after a run leaves every page whole", kRoot, R"sh(
+      command -v xfs_io > /dev/null || skip "needs xfs_io (xfsprogs)"
+      disk xfs x 300
+      big '<' 1 > big.c; "$colorune" big.c > want.html
+      echo old > x/page.html; echo old > x/linked.html; ln x/linked.html x/link2.html; sync
+      for name in page new linked; do "$colorune" big.c -o x/$name.html || fail "$name: exit status"; done
+      xfs_io -x -c 'shutdown -f' x 2> /dev/null || skip "cannot shut an XFS file system down"
+      umount x && mount -o loop x.img x || fail "cannot mount the image again"
+      for name in page new linked; do
+        cmp -s x/$name.html want.html || fail "$name after the crash: $(stat -c %s x/$name.html) bytes"
+      done
+      echo ok)sh"},
+    {"a group member swaps the run's files for links to a secret", kRoot, R"sh(
+      member true
+      mkdir web; chgrp colorunetest web; chmod 2775 web
+      echo 'top secret' > secret; chmod 600 secret
+      echo old > web/page.html; ln web/page.html web/copy.html
+      mkfifo fifo
+      "$colorune" fifo -o web/page.html & pid=$!
+      exec 3> fifo; printf 'int a;\n' >&3
+      wait_for_scratch $pid
+      member sh -c 'for f in web/*; do
+        case $f in web/page.html | web/copy.html) ;; *) rm -f "$f"; ln -s "$PWD/secret" "$f" ;; esac
+      done'
+      exec 3>&-; wait $pid; status=$?
+      ! grep -rq 'top secret' web || fail "the secret went into a page (status $status)"
+      [ $status -ne 0 ] || [ "$(cat web/page.html)" = "$page" ] || fail "status 0 but $(cat web/page.html)"
+      # And while the run renames its page into place, again and again.
+      rm web/copy.html
+      # (setpriv itself in the background, so that $! is the loop's own timeout;
+      # a minute at most.)
+      setpriv --reuid=65534 --regid=65534 --groups="$gid" timeout 60 sh -c 'while :; do for f in web/colorune-*; do
+        [ -e "$f" ] && rm -f "$f" && ln -s "$PWD/secret" "$f"; done; done' & swapper=$!
+      at_exit "kill $swapper"
+      for i in $(seq 20); do
+        "$colorune" in.c -o web/page.html 2> /dev/null; status=$?
+        ! grep -rq 'top secret' web || fail "try $i: the secret went into a page (status $status)"
+        [ $status -ne 0 ] || { [ ! -L web/page.html ] && [ "$(cat web/page.html)" = "$page" ]; } ||
+          fail "try $i: status 0 but $(ls -l web/page.html)"
+        [ -f web/page.html ] && [ ! -L web/page.html ] || { rm -f web/page.html; echo old > web/page.html; }
+      done
+      echo ok)sh"},
+    {"any signal, during the run or the copy, leaves a whole page and no file", kNothing, R"sh(
+      ulimit -c 0
+      big '&' $(scaled 8 1) > big.c; "$colorune" big.c > want.html  # a page of 40 MB
+      # 16 is SIGSTKFLT and 34 SIGRTMIN, which the shell knows by number alone.
+      for s in PWR 16 IO SYS TRAP 34; do
+        echo old > page.html; rm -f fifo link.html; mkfifo fifo
+        env --default-signal "$colorune" fifo -o page.html & pid=$!
+        exec 3> fifo; printf 'int a;\n' >&3
+        wait_for_scratch $pid
+        kill -s $s $pid; exec 3>&-; wait $pid
+        [ "$(cat page.html)" = old ] || fail "$s during the run: the page changed"
+        [ -z "$(ls -A | grep colorune-)" ] || fail "$s during the run: left $(ls -A | grep colorune-)"
+        ln page.html link.html  # two links: the copy in place
+        env --default-signal "$colorune" big.c -o page.html & pid=$!
+        wait_until '[ "$(head -c 3 page.html)" != old ] || ! running $pid' "the copy to begin, or the run's end"
+        kill -s $s $pid; wait $pid
+        [ "$(cat page.html)" = old ] || cmp -s page.html want.html || fail "$s during the copy: neither page"
+        [ -z "$(ls -A | grep colorune-)" ] || fail "$s during the copy: left $(ls -A | grep colorune-)"
+      done
+      echo ok)sh"},
+    {"runs at once through one dangling link end with one run's whole page", kNothing, R"sh(
+      ln -s target.html link.html
+      big '&' $(scaled 8 1) > a.c; "$colorune" a.c > a.html  # a page of 40 MB
+      # Two runs that both found no page; one is stopped while it writes it.
+      mkfifo fifo
+      "$colorune" fifo -o link.html & second=$!
+      exec 3> fifo; wait_for_scratch $second
+      "$colorune" a.c -o link.html 3>&- & first=$!
+      wait_until '[ -s target.html ] || ! running $first' "the first run to begin its page, or to end"
+      kill -s STOP $first
+      printf 'int a;\n' >&3; exec 3>&-
+      i=0; while running $second && [ $i -lt 100 ]; do sleep 0.01; i=$((i + 1)); done  # a second for it to end
+      kill -s CONT $first; wait $first && wait $second || fail "exit status"
+      cmp -s target.html a.html || [ "$(cat target.html)" = "$page" ] || fail "no run's whole page"
+      # Eight at once, and one that fails.
+      for k in 1 2 3 4 5 6 7 8; do big $k 1 > in$k.c; "$colorune" in$k.c > out$k.html; done  # pages of 1 MB
+      for round in $(seq $(scaled 5 2)); do
+        rm -f target.html; pids=
+        for k in 1 2 3 4 5 6 7 8; do "$colorune" in$k.c -o link.html & pids="$pids $!"; done
+        "$colorune" "$bad" -o link.html 2> /dev/null & failing=$!
+        for p in $pids; do wait $p || fail "round $round: exit status"; done
+        wait $failing && fail "round $round: a failed run gave 0"
+        whole=no
+        for k in 1 2 3 4 5 6 7 8; do cmp -s target.html out$k.html && whole=yes; done
+        [ $whole = yes ] || fail "round $round: no run's whole page ($(stat -c %s target.html) bytes)"
+        [ -L link.html ] && [ -z "$(ls -A | grep colorune-)" ] || fail "round $round: $(ls -A)"
+      done
+      echo ok)sh"},
+    {"an append-only drop box its writers cannot read", kRoot, R"sh(
+      ext4 disk 8
+      mkdir disk/drop; echo old > disk/drop/page.html; chmod 666 disk/drop/page.html
+      chmod 333 disk/drop; chattr +a disk/drop; at_exit "chattr -a '$PWD/disk/drop'"
+      for name in new.html page.html; do as_nobody "$colorune" in.c -o disk/drop/$name || fail "$name: exit status"; done
+      as_nobody "$colorune" "$bad" -o disk/drop/failed.html 2> /dev/null && fail "a failed run gave 0"
+      [ "$(ls -A disk/drop | tr '\n' ' ')" = "new.html page.html " ] || fail "left: $(ls -A disk/drop)"
+      for name in new.html page.html; do [ "$(cat disk/drop/$name)" = "$page" ] || fail "$name: content"; done
+      echo ok)sh"},
+    {"a full disk leaves another user's page and its times as they were", kRoot, R"sh(
+      ext4 disk 16; chmod 777 disk
+      printf 'old page\n' > disk/page.html; chmod 666 disk/page.html; ln disk/page.html disk/link.html
+      touch -d '2001-02-03 04:05:06' disk/page.html
+      big '<' 1 > big.c; fill disk  # a page of 4 MB: room for the new file, not for the copy too
+      before=$(stat -c '%i %h %s %Y' disk/page.html)
+      as_nobody "$colorune" big.c -o disk/page.html 2> /dev/null && fail "exit status 0"
+      [ "$(cat disk/page.html)" = "old page" ] && [ "$(stat -c '%i %h %s %Y' disk/page.html)" = "$before" ] ||
+        fail "was: $before; is: $(stat -c '%i %h %s %Y' disk/page.html)"
+      echo ok)sh"},
+    {"a page that vanishes, or too few descriptors, leave no new file", kNothing, R"sh(
+      command -v perl > /dev/null || skip "needs perl"
+      echo old > old.html
+      perl -e 'while (1) { link("old.html", "page.html") and unlink("page.html") }' & toggler=$!
+      at_exit "kill $toggler"
+      for i in $(seq $(scaled 300 50)); do "$colorune" "$bad" -o page.html 2> /dev/null; done
+      kill $toggler; wait $toggler
+      [ ! -e page.html ] || [ page.html -ef old.html ] || fail "a failed run left a file: $(ls -l page.html)"
+      ln -s made.html dangling.html
+      for n in 4 5 6 7 8 9 10; do
+        rm -f made.html
+        (ulimit -n $n; exec "$colorune" in.c -o dangling.html) 2> /dev/null; status=$?
+        if [ $status -eq 0 ]; then [ "$(cat made.html)" = "$page" ]; else [ ! -e made.html ]; fi ||
+          fail "ulimit -n $n: status $status, $(ls -l made.html)"
+      done
+      echo ok)sh"},
+    {"twenty runs at once, fifty times each, all succeed", kNothing, R"sh(
+      echo old > page.html
+      for j in $(seq 20); do
+        (for i in $(seq $(scaled 50 5)); do "$colorune" in.c -o page.html 2>> errors || echo failed >> failures; done) &
+      done
+      wait
+      [ ! -e failures ] || fail "$(wc -l < failures) runs failed: $(sort errors | uniq -c)"
+      [ "$(cat page.html)" = "$page" ] && [ -z "$(ls -A | grep colorune-)" ] || fail "$(ls -A)"
+      echo ok)sh"},
+    {"XFS project and extent hints stay", kRoot, R"sh(
+      command -v xfs_io > /dev/null || skip "needs xfs_io (xfsprogs)"
+      disk xfs x 300
+      # Project, extent size, and XFS's flags but those that say how the blocks lie.
+      hints() { xfs_io -r -c stat "$1" | grep -e '^fsxattr.projid' -e '^fsxattr.extsize'; xfs_io -r -c lsattr "$1" | cut -d' ' -f1 | tr -d 'pX-'; }
+      : > x/page.html; xfs_io -c 'chproj 42' -c 'extsize 1m' -c 'chattr +f' x/page.html; echo old > x/page.html
+      before=$(hints x/page.html)
+      "$colorune" in.c -o x/page.html || fail "exit status"
+      [ "$(cat x/page.html)" = "$page" ] && [ "$(hints x/page.html)" = "$before" ] ||
+        fail "was: $before; is: $(hints x/page.html)"
+      echo ok)sh"},
+    {"a page whose privileges no write keeps is refused", kRoot, R"sh(
+      command -v setcap > /dev/null && command -v getcap > /dev/null || skip "needs setcap and getcap (libcap2-bin)"
+      echo old > cap.html; ln cap.html cap2.html
+      setcap cap_net_raw+ep cap.html 2> /dev/null || skip "cannot give a file capabilities here"
+      before=$(getcap cap.html)
+      "$colorune" in.c -o cap.html 2> err && fail "capabilities: exit status 0"
+      cannot_open err && [ "$(cat cap.html)" = old ] && [ "$(getcap cap.html)" = "$before" ] ||
+        fail "capabilities: $(getcap cap.html), $(cat err)"
+      member true; chmod 777 .
+      echo old > setid.html; ln setid.html setid2.html; chown root:colorunetest setid.html; chmod 6775 setid.html
+      member "$colorune" in.c -o setid.html 2> err && fail "mode 6775: exit status 0"
+      cannot_open err && [ "$(cat setid.html)" = old ] && [ "$(stat -c %a setid.html)" = 6775 ] ||
+        fail "mode 6775: $(stat -c %a setid.html), $(cat err)"
+      echo ok)sh"},
+    {"a page made append-only during the run is left as it was", kRoot, R"sh(
+      ext4 disk 8
+      echo old > disk/page.html; mkfifo fifo
+      "$colorune" fifo -o disk/page.html 2> err & pid=$!
+      exec 3> fifo; printf 'int a;\n' >&3
+      wait_for_scratch $pid
+      chattr +a disk/page.html; at_exit "chattr -a '$PWD/disk/page.html'"
+      exec 3>&-; wait $pid && fail "exit status 0"
+      chattr -a disk/page.html
+      [ "$(cat disk/page.html)" = old ] && [ "$(cat err)" = "$m11" ] || fail "$(cat disk/page.html), $(cat err)"
+      [ "$(ls -A disk | tr '\n' ' ')" = "lost+found page.html " ] || fail "left: $(ls -A disk)"
+      echo ok)sh"},
+    {"a failed run copies nothing up on overlayfs", kRoot, R"sh(
+      mkdir -p lower/sub upper work merged; echo old > lower/page.html; echo old > lower/sub/page.html
+      echo old > lower/sub/other.html
+      mount -t overlay overlay -o lowerdir=lower,upperdir=upper,workdir=work merged 2> /dev/null ||
+        skip "cannot mount an overlayfs"
+      at_exit "umount '$PWD/merged'"
+      for name in page.html sub/page.html; do
+        "$colorune" "$bad" -o merged/$name 2> /dev/null && fail "$name: a failed run gave 0"
+      done
+      [ -z "$(find upper -mindepth 1)" ] || fail "copied up: $(find upper -mindepth 1)"
+      # qemu-user cannot pass FS_IOC_FSGETXATTR on, and a page on overlayfs
+      # whose attributes cannot be told is refused.
+      [ -z "$emulated" ] || { echo ok; exit 0; }
+      for name in page.html sub/page.html; do
+        "$colorune" in.c -o merged/$name || fail "$name: exit status"
+        [ "$(cat merged/$name)" = "$page" ] && [ "$(cat lower/$name)" = old ] || fail "$name: content"
+      done
+      # Before Linux 6.6 overlayfs has no file without a name.
+      if [ -n "$syscall_fault" ] && "$syscall_fault" tmpfile true 2> /dev/null; then
+        for name in sub/other.html sub/new.html; do
+          "$syscall_fault" tmpfile "$colorune" in.c -o merged/$name || fail "$name, no O_TMPFILE: exit status"
+          [ "$(cat merged/$name)" = "$page" ] || fail "$name, no O_TMPFILE: content"
+        done
+        [ -z "$(ls -A merged merged/sub | grep colorune-)" ] || fail "left: $(ls -A merged merged/sub)"
+      fi
+      echo ok)sh"},
+    {"where the system has no file without a name", kNothing, R"sh(
+      [ -n "$syscall_fault" ] || skip "no fault helper in this build"
+      "$syscall_fault" tmpfile true 2> /dev/null; [ $? -ne 77 ] || skip "cannot install a seccomp filter"
+      mkdir t; export TMPDIR=$PWD/t
+      echo old > page.html; echo old > linked.html; ln linked.html link2.html
+      "$syscall_fault" tmpfile "$colorune" "$bad" -o page.html 2> /dev/null && fail "a failed run gave 0"
+      [ "$(cat page.html)" = old ] || fail "a failed run changed the page"
+      for name in page.html linked.html new.html; do
+        "$syscall_fault" tmpfile "$colorune" in.c -o $name || fail "$name: exit status"
+        [ "$(cat $name)" = "$page" ] || fail "$name: content"
+      done
+      [ "$(cat link2.html)" = "$page" ] || fail "the other link"
+      mkfifo fifo
+      "$syscall_fault" tmpfile "$colorune" fifo -o page.html & pid=$!
+      exec 3> fifo; wait_for_scratch $pid; kill -s KILL $pid; exec 3>&-; wait $pid
+      [ -z "$(ls -A t)" ] && [ -z "$(ls -A | grep colorune-)" ] || fail "left: $(ls -A t) $(ls -A | grep colorune-)"
+      echo ok)sh"},
+    {"a disk that cannot sync leaves the page as it was", kNothing, R"sh(
+      [ -n "$syscall_fault" ] || skip "no fault helper in this build"
+      "$syscall_fault" fsync true 2> /dev/null; [ $? -ne 77 ] || skip "cannot install a seccomp filter"
+      echo old > page.html; echo old > linked.html; ln linked.html link2.html
+      for name in page.html new.html linked.html; do
+        "$syscall_fault" fsync "$colorune" in.c -o $name 2> err && fail "$name: exit status 0"
+        [ "$(cat err)" = "$m11" ] || fail "$name: $(cat err)"
+      done
+      [ "$(cat page.html)" = old ] && [ ! -e new.html ] && [ -z "$(ls -A | grep colorune-)" ] || fail "$(ls -A)"
+      # Copied in place, the page was written before its sync failed: a whole page, and the failure said.
+      [ "$(cat linked.html)" = old ] || [ "$(cat linked.html)" = "$page" ] || fail "linked: neither page"
+      echo ok)sh"},
+    {"a page swapped for a link during the run is not written through it", kNothing, R"sh(
+      echo 'top secret' > secret; echo old > page.html; mkfifo fifo
+      "$colorune" fifo -o page.html 2> err & pid=$!
+      exec 3> fifo; printf 'int a;\n' >&3
+      wait_for_scratch $pid
+      mv page.html moved.html; ln -s secret page.html
+      exec 3>&-; wait $pid && fail "exit status 0"
+      [ "$(cat secret)" = 'top secret' ] && [ "$(cat moved.html)" = old ] && [ "$(cat err)" = "$m11" ] ||
+        fail "$(cat secret), $(cat moved.html), $(cat err)"
+      echo ok)sh"},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -321,7 +599,8 @@ TEST_P(OutputFile, ReplacingItChangesOnlyItsContent) {
     GTEST_SKIP() << "needs setfacl and getfacl";
   }
   ScratchDir dir;
-  const RunResult result = run_shell(std::string(kPrelude) + row.script, dir.path());
+  const RunResult result =
+      run_shell(std::string("syscall_fault='") + COLORUNE_SYSCALL_FAULT + "'\n" + kPrelude + row.script, dir.path());
   if (result.out.rfind("skip: ", 0) == 0) GTEST_SKIP() << result.out.substr(6);
   EXPECT_EQ("ok\n", result.out) << row.name << "\n" << result.err;
 }

@@ -23,8 +23,10 @@ if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null || [ ! -x "$wine" ] || [
 fi
 
 mkdir -p "$work"
+# Built with the faults the checks provoke (COLORUNE_FAULT), which a shipped
+# build has not.
 cmake -S "$source_dir" -B "$work/build" --toolchain "$source_dir/cmake/mingw-w64-x86_64.cmake" \
-  -DCOLORUNE_WERROR=ON > "$work/build.log"
+  -DCOLORUNE_WERROR=ON -DCOLORUNE_TEST_HOOKS=ON > "$work/build.log"
 cmake --build "$work/build" -j2 >> "$work/build.log" || { cat "$work/build.log"; exit 1; }
 exe=$work/build/colorune.exe
 
@@ -197,7 +199,18 @@ ln -f linked.html other.html   # a page with two links is written in place: both
 checks=$((checks + 1))
 run_windows in.c -o linked.html
 [ "$status" -eq 0 ] && "$native" in.c | crlf | cmp -s - other.html || fail "a page with two links is written in place"
-leftover=$(ls | grep -c '\.tmp$' || true)
+# ReplaceFileW fails as Microsoft documents it can (a scanner holding the new
+# file): the page is no longer under its name, but under the backup's; it is put
+# back, and the content copied into it in place.
+printf 'keep' > faulty.html
+before=$(stat -c %i faulty.html)
+checks=$((checks + 1))
+export COLORUNE_FAULT=replace
+run_windows in.c -o faulty.html
+unset COLORUNE_FAULT
+[ "$status" -eq 0 ] && "$native" in.c | crlf | cmp -s - faulty.html && [ "$(stat -c %i faulty.html)" = "$before" ] ||
+  fail "a page that ReplaceFileW failed to replace is put back from its backup"
+leftover=$(ls | grep -c -e '\.tmp$' -e '\.bak$' || true)
 [ "$leftover" -eq 0 ] || fail "temporary files left: $leftover"
 
 # 6. Names in Japanese and in Korean (outside code page 932): the arguments come
@@ -214,7 +227,7 @@ for name in "テスト" "테스트"; do
   run_windows "$name.c" -o "$name.c"
   [ "$status" -eq 1 ] && [ "$(cat "$name.c")" = "1 < 2" ] || fail "$name.c -o $name.c"
 done
-leftover=$(ls | grep -c '\.tmp$' || true)
+leftover=$(ls | grep -c -e '\.tmp$' -e '\.bak$' || true)
 [ "$leftover" -eq 0 ] || fail "temporary files left: $leftover"
 
 # 7. The library: a C program built against colorune.dll and its import
