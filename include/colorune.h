@@ -22,6 +22,14 @@
        status = colorune_converter_finish(converter);
        colorune_converter_free(converter);
 
+   In another markup: the classes of highlight.js's style sheets, or texts of the caller's own:
+
+       colorune_markup *markup;
+       colorune_markup_new("hljs", &markup);
+       colorune_markup_set(markup, COLORUNE_LINE, "<span class=\"line\">", "</span>");
+       colorune_to_html_markup(text, length, 0, COLORUNE_DEFAULT_TAB_WIDTH, markup, &html, &html_length);
+       colorune_markup_free(markup);
+
    Every function gives the same bytes for the same input and options as the
    program colorune, whatever the pieces the input comes in. Nothing aborts or
    prints: every failure is a status. The library keeps no global mutable
@@ -72,7 +80,9 @@ extern "C" {
 /* Statuses. */
 #define COLORUNE_OK 0
 #define COLORUNE_EINVAL 1 /* a tab width outside 1..99, an unknown option bit, NULL text with a length,
-                             or NULL where a result or the writing function belongs */
+                             NULL where a result or the writing function belongs, an unknown markup
+                             or part of one, a markup's text longer than 256 bytes, or
+                             COLORUNE_STYLE with a caller's own markup */
 #define COLORUNE_ENOMEM 2 /* no memory left */
 #define COLORUNE_EWRITE 3 /* the writing function returned non-zero */
 #define COLORUNE_ESTATE 4 /* a converter used after finish or after an error, or from its
@@ -139,6 +149,60 @@ COLORUNE_API int colorune_converter_finish(colorune_converter *converter);
 
 /* Releases a converter, finished or not; NULL is allowed. Not from its own writing function. */
 COLORUNE_API void colorune_converter_free(colorune_converter *converter);
+
+/* Markups. A markup is what the fragment is written in: the frame's opening and closing texts
+   (with pre, and without it for COLORUNE_NO_PRE), the texts written around each whole line (after
+   its number), and every kind of element's opening and closing texts. colorune's own markup is
+   the default. Built in beside it: "hljs", "pygments" and "prism", whose elements are spans with
+   the classes that the style sheets of highlight.js, Pygments and Prism select, in those
+   projects' frames. In every markup but colorune's own no element crosses a line's end: an
+   element open at a line feed is closed before it and opened again after it (after the next
+   line's number, with COLORUNE_LINE_NUMBERS), and without pre the <br> stands outside every
+   element. */
+
+/* The parts of a markup. From COLORUNE_KEYWORD on they are the kinds of elements, which the
+   spans name too; kinds may be added after COLORUNE_HEADER_NAME. */
+#define COLORUNE_FRAME 0          /* the frame: <pre><code> and </code></pre> in colorune's markup */
+#define COLORUNE_FRAME_NO_PRE 1   /* the frame without pre (COLORUNE_NO_PRE): <code> and </code> */
+#define COLORUNE_LINE 2           /* around each whole line, after its number; empty when built in */
+#define COLORUNE_LINE_NUMBER 3    /* a line number (COLORUNE_LINE_NUMBERS) */
+#define COLORUNE_KEYWORD 4
+#define COLORUNE_COMMENT 5
+#define COLORUNE_STRING 6         /* a string or character literal */
+#define COLORUNE_DIRECTIVE 7      /* a preprocessor directive, from "#" to its line's end */
+#define COLORUNE_TYPE 8           /* the rich reading's: a type's name */
+#define COLORUNE_CONSTANT 9       /* the rich reading's: true, false, nullptr, NULL */
+#define COLORUNE_NUMBER 10        /* the rich reading's: a number */
+#define COLORUNE_FUNCTION 11      /* the rich reading's: a function's name */
+#define COLORUNE_OPERATOR 12      /* the rich reading's: a run of operator characters */
+#define COLORUNE_ESCAPE 13        /* the rich reading's: an escape inside a literal */
+#define COLORUNE_HEADER_NAME 14   /* the rich reading's: <file> or "file" after #include */
+
+typedef struct colorune_markup colorune_markup;
+
+/* Makes in *markup (NULL on failure) a copy of the markup built in under [name]: "colorune",
+   "hljs", "pygments" or "prism". Unchanged, it converts as that markup does (with COLORUNE_STYLE
+   too). */
+COLORUNE_API int colorune_markup_new(const char *name, colorune_markup **markup);
+
+/* Sets the texts written before and after [part] (COLORUNE_FRAME ...): NUL-terminated, at most
+   256 bytes each, NULL for none. They are written as they are: what they hold, and its escaping,
+   is the caller's business. From then on the markup is the caller's own: no element crosses a
+   line's end, and COLORUNE_STYLE is refused with it. */
+COLORUNE_API int colorune_markup_set(colorune_markup *markup, int part, const char *open, const char *close);
+
+/* Releases a markup; NULL is allowed. A converter keeps a copy of its own. */
+COLORUNE_API void colorune_markup_free(colorune_markup *markup);
+
+/* colorune_to_html, colorune_convert and colorune_converter_new in [markup]; NULL is colorune's
+   own. */
+COLORUNE_API int colorune_to_html_markup(const char *text, size_t length, unsigned options, unsigned tab_width,
+                                         const colorune_markup *markup, char **html, size_t *html_length);
+COLORUNE_API int colorune_convert_markup(const char *text, size_t length, unsigned options, unsigned tab_width,
+                                         const colorune_markup *markup, colorune_write_fn write, void *context);
+COLORUNE_API int colorune_converter_new_markup(unsigned options, unsigned tab_width, const colorune_markup *markup,
+                                               colorune_write_fn write, void *context,
+                                               colorune_converter **converter);
 
 #ifdef __cplusplus
 }

@@ -26,7 +26,10 @@ std::string kinds_of(std::string_view html);
 std::vector<std::string> element_kinds();
 
 /// The markup of [kinds] as the program writes it with [options]: each <kind>
-/// and </kind> as the element's tags (with their styles, with -s).
+/// and </kind> as the element's tags in the markup they ask for (-c, with
+/// their styles with -s), and where no element crosses a line's end, the
+/// elements closed and opened again at each line's end, and the texts around
+/// each line.
 std::string markup_of(std::string_view kinds, const colorune::internal::Options& options = {});
 
 #endif  // COLORUNE_TESTS_ELEMENT_KINDS_H_

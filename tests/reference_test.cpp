@@ -23,9 +23,13 @@ namespace {
 const std::vector<Options> kSomeModes = {make_options(false, false), make_options(true, true, 7),
                                          make_options(false, false, 4, true), make_options(true, false, 1, true)};
 
+// Each mode in one of the markups, by turns.
 void expect_same(const std::string& input, const std::string& label,
                  const std::vector<Options>& modes = all_modes()) {
-  for (const Options& options : modes) {
+  const auto markups = all_markups();
+  for (std::size_t k = 0; k < modes.size(); ++k) {
+    Options options = modes[k];
+    options.markup = markups[k % markups.size()];
     const std::string output = highlight(input, options);
     const std::string reference = markup_of(reference_convert(input, options), options);
     ASSERT_TRUE(output == reference) << label << " " << describe(options) << ": outputs differ from byte "

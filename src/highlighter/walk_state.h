@@ -56,6 +56,7 @@ struct Block {
   std::uint64_t line_feed;
   std::uint64_t space;        // without <pre>
   std::uint64_t output;       // bytes written otherwise than as they are
+  std::uint64_t plain_output; // those of them plain text must see: not the quiet line feeds
   std::uint64_t stops;        // bytes that may end plain text: quotes, "/", "#" (and "$", "%")
   unsigned origin_from;       // column_origin accounts for the line feeds below this bit
 
@@ -98,8 +99,11 @@ struct Walk {
   const bool at_end;  // no input after the window
   const bool modern;
   const bool no_pre;
-  const bool line_numbers;
-  const Tags& open_tags;  // the run's opening tags (markup.h)
+  const bool line_feeds;    // line feeds are written otherwise: line numbers, or whole lines
+  const bool quiet_line_feeds;  // ... but as they are in plain text: whole lines alone
+  const bool whole_lines;   // no element crosses a line's end (markup.h)
+  const Markup& markup;     // the run's texts, its styled twin with -s
+  const Tags* close_tags;   // markup.close, or none while the elements stand closed at a line's end
   Context context;  // machine.token.context while the window is walked
   const unsigned char* stop = nullptr;       // where the walk ended short of the limit
   bool fresh_run = false;                    // the window's last byte ended a run: the next starts one

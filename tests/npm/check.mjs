@@ -51,6 +51,9 @@ const optionSets = [
   [{ modern: true, lineNumbers: true }, ['-m', '-l']],
   [{ style: true, noPre: true, lineNumbers: true }, ['-s', '-p', '-l']],
   [{ modern: true, utf8: true, style: true, tabWidth: 99 }, ['-m', '-u', '-s', '-t99']],
+  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l']],
+  [{ markup: 'pygments', noPre: true, style: true }, ['-cpygments', '-p', '-s']],
+  [{ markup: 'prism', modern: true }, ['-cprism', '-m']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -82,6 +85,14 @@ for (const file of files) {
 const japanese = ('// ' + 'いろは'.repeat(40) + ' 😀\nchar *s = "にほへと";\n').repeat(400);
 assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l']));
 assert.equal(esm.toHtml(''), programOnText('', ['-u']));
+// A markup of one's own: the parts given, on the markup built in under base.
+const own = { base: 'prism', line: ['<span class="line">', '</span>'], keyword: ['<b data-x="\u00e9">', '</b>'] };
+const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-cprism'])
+  .replaceAll('<span class="token keyword">int</span>', '<b data-x="\u00e9">int</b>')
+  .replace('<code class="language-cpp">', '<code class="language-cpp"><span class="line">')
+  .replaceAll('\n', '</span>\n<span class="line">')
+  .replace('</code>', '</span></code>');
+assert.equal(esm.toHtml('/* a\n b */ int\n', { markup: own }), expectedOwn);
 console.log(`ok: ${conversions} conversions of ${files.length} files equal the program's, in both entries`);
 
 // Bad calls.
@@ -95,6 +106,13 @@ const throwing = [
   [() => esm.toHtml('int', 'lineNumbers'), TypeError],
   ...[0, 100, 2.5, '4', NaN, null, -1].map((tabWidth) => [() => esm.toHtml('int', { tabWidth }), RangeError]),
   [() => cjs.convert(new Uint8Array(1), { tabWidth: 0 }), RangeError],
+  [() => esm.toHtml('int', { markup: 'HLJS' }), RangeError],
+  [() => esm.toHtml('int', { markup: { base: 'rouge' } }), RangeError],
+  [() => esm.toHtml('int', { markup: { keyword: ['x'.repeat(257), ''] } }), RangeError],
+  [() => esm.toHtml('int', { markup: { keyword: '<b>' } }), TypeError],
+  [() => esm.toHtml('int', { markup: { keywords: ['<b>', '</b>'] } }), TypeError],
+  [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
+  [() => esm.toHtml('int', { markup: 42 }), TypeError],
 ];
 for (const [call, kind] of throwing) assert.throws(call, kind, String(call));
 for (const tabWidth of [1, 99]) esm.toHtml('\tint', { tabWidth });
@@ -139,6 +157,7 @@ for (const [options, args] of [
 }
 assert.throws(() => new MarkdownIt().use(esmPlugin, { noPre: true }), TypeError);
 assert.throws(() => new MarkdownIt().use(cjsPlugin, { tabWidth: 100 }), RangeError);
+assert.throws(() => new MarkdownIt().use(esmPlugin, { markup: 'pygments' }), TypeError);  // its frame is a div
 console.log(`ok: markdown-it with the plugin renders ${languages.length + 2} fences as the program and markdown-it do`);
 
 // Memory: a million small calls leave the module's memory as it was; after a

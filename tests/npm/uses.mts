@@ -13,7 +13,9 @@ const plain: string = toHtml('int x;');
 const v: string = version;
 const md = new MarkdownIt().use(colorune, { lineNumbers: true, modern: false, tabWidth: 2, style: true });
 const page: string = md.render('```cpp\nint x;\n```\n');
-console.log(bytes.length, html, plain, v, page);
+const themed: string = toHtml('int x;', { markup: 'hljs' });
+const own: string = toHtml('int x;', { markup: { base: 'pygments', line: ['<span class="line">', '</span>'] } });
+console.log(bytes.length, html, plain, v, page, themed, own);
 
 // @ts-expect-error the source of convert is bytes
 convert('int x;');
@@ -25,6 +27,10 @@ toHtml('int x;', { utf8: true });
 convert(new Uint8Array(1), { tabWidth: '8' });
 // @ts-expect-error no such option
 convert(new Uint8Array(1), { lineNumber: true });
+// @ts-expect-error no such markup
+toHtml('int x;', { markup: 'rouge' });
+// @ts-expect-error a part's texts are two strings
+toHtml('int x;', { markup: { keyword: '<b>' } });
 // @ts-expect-error toHtml gives a string
 const wrong: Uint8Array = toHtml('int x;');
 // @ts-expect-error a fence must be a pre element

@@ -10,6 +10,13 @@
 const { convert, toHtml, version } = (function () {
   'use strict';
   const ENOMEM = 2;
+  // The markups built in, and the parts of a markup (include/colorune.h).
+  const MARKUP_NAMES = ['colorune', 'hljs', 'pygments', 'prism'];
+  const MARKUP_PARTS = {
+    frame: 0, frameNoPre: 1, line: 2, lineNumber: 3, keyword: 4, comment: 5, string: 6, directive: 7, type: 8,
+    constant: 9, number: 10, function: 11, operator: 12, escape: 13, headerName: 14,
+  };
+  const LONGEST_MARKUP_TEXT = 256;
   // A request this large wraps around in the module's 32-bit sizes; the
   // memory holds at most 2 GiB anyway.
   const LARGEST_REQUEST = 0xfff00000;
@@ -28,6 +35,81 @@ const { convert, toHtml, version } = (function () {
   function outOfMemory(name) {
     return new Error('colorune.' + name + ': out of memory: the source and its fragment together must fit in ' +
                      'the 2 GiB of WebAssembly memory (sources up to a few hundred megabytes)');
+  }
+
+  // The module's copies of the markups built in, made as they are first asked
+  // for, and kept.
+  const builtInMarkups = new Map();
+
+  // Bytes put in the module's memory, NUL-terminated: their address, to free.
+  function putString(text, name) {
+    const bytes = encoder.encode(text);
+    const at = Module._malloc(bytes.length + 1);
+    if (at === 0) throw outOfMemory(name);
+    Module.HEAPU8.set(bytes, at);
+    Module.HEAPU8[at + bytes.length] = 0;
+    return at;
+  }
+
+  // A new copy of the markup built in under [base] in the module's memory.
+  function newMarkup(base, name) {
+    if (!MARKUP_NAMES.includes(base)) {
+      throw new RangeError('colorune.' + name + ': the markups built in are ' + MARKUP_NAMES.join(', ') + ', not ' +
+                           String(base));
+    }
+    const text = putString(base, name);
+    const cell = Module._malloc(4);
+    const status = cell === 0 ? ENOMEM : Module._colorune_markup_new(text, cell);
+    const markup = cell === 0 ? 0 : Module.HEAPU32[cell >> 2];
+    Module._free(cell);
+    Module._free(text);
+    if (status !== 0) throw outOfMemory(name);
+    return markup;
+  }
+
+  // The markup of [options] in the module's memory (0 for colorune's own), and
+  // whether the caller must free it: a name, or the caller's texts by part on
+  // a markup built in (base).
+  function markupOf(options, name) {
+    const markup = options.markup;
+    if (markup === undefined || markup === 'colorune') return [0, false];
+    if (typeof markup === 'string') {
+      if (!builtInMarkups.has(markup)) builtInMarkups.set(markup, newMarkup(markup, name));
+      return [builtInMarkups.get(markup), false];
+    }
+    if (markup === null || typeof markup !== 'object') {
+      throw new TypeError('colorune.' + name + ': markup must be the name of a markup built in or an object of texts');
+    }
+    if (options.style) {
+      throw new TypeError('colorune.' + name + ': style has no colours to give a markup of your own');
+    }
+    const own = newMarkup(markup.base === undefined ? 'colorune' : markup.base, name);
+    try {
+      for (const [part, texts] of Object.entries(markup)) {
+        if (part === 'base') continue;
+        if (!Object.hasOwn(MARKUP_PARTS, part)) {
+          throw new TypeError('colorune.' + name + ': a markup has no part called ' + part);
+        }
+        if (!Array.isArray(texts) || texts.length !== 2 || texts.some((text) => typeof text !== 'string')) {
+          throw new TypeError('colorune.' + name + ': markup.' + part + ' must be two strings, [open, close]');
+        }
+        for (const text of texts) {
+          if (encoder.encode(text).length > LONGEST_MARKUP_TEXT || text.includes('\0')) {
+            throw new RangeError('colorune.' + name + ': a text of markup.' + part + ' must be at most ' +
+                                 LONGEST_MARKUP_TEXT + ' bytes of UTF-8, without NUL');
+          }
+        }
+        const open = putString(texts[0], name);
+        const close = putString(texts[1], name);
+        Module._colorune_markup_set(own, MARKUP_PARTS[part], open, close);
+        Module._free(open);
+        Module._free(close);
+      }
+    } catch (error) {
+      Module._colorune_markup_free(own);
+      throw error;
+    }
+    return [own, true];
   }
 
   // The option bits and the tab width of [options], checked.
@@ -52,10 +134,19 @@ const { convert, toHtml, version } = (function () {
     return capacity > LARGEST_REQUEST ? 0 : Module._malloc(capacity + 8);
   }
 
-  // Converts the [length] bytes at [block] + 8 and frees [block]; hands the
-  // fragment, in the module's memory, to [take] and returns what it returns.
-  function run(block, length, flags, tabWidth, name, take) {
-    const status = Module._colorune_to_html(block + 8, length, flags, tabWidth, block, block + 4);
+  // Converts the [length] bytes at [block] + 8 in the markup of [options] and
+  // frees [block]; hands the fragment, in the module's memory, to [take] and
+  // returns what it returns.
+  function run(block, length, flags, tabWidth, options, name, take) {
+    let markup;
+    try {
+      markup = options ? markupOf(options, name) : [0, false];
+    } catch (error) {
+      Module._free(block);
+      throw error;
+    }
+    const status = Module._colorune_to_html_markup(block + 8, length, flags, tabWidth, markup[0], block, block + 4);
+    if (markup[1]) Module._colorune_markup_free(markup[0]);
     // The memory may have grown during the call: the views are taken anew.
     const cells = Module.HEAPU32;
     const html = cells[block >> 2];
@@ -97,7 +188,7 @@ const { convert, toHtml, version } = (function () {
     const block = reserve(bytes.length);
     if (block === 0) throw outOfMemory('convert');
     Module.HEAPU8.set(bytes, block + 8);
-    return run(block, bytes.length, flags, tabWidth, 'convert', (fragment) => fragment.slice());
+    return run(block, bytes.length, flags, tabWidth, options, 'convert', (fragment) => fragment.slice());
   }
 
   function toHtml(text, options) {
@@ -122,7 +213,7 @@ const { convert, toHtml, version } = (function () {
       written += encoder.encodeInto(text.slice(read), Module.HEAPU8.subarray(block + 8 + written, block + 8 + capacity))
                    .written;
     }
-    return run(block, written, flags | FLAGS.utf8, tabWidth, 'toHtml', (fragment) => {
+    return run(block, written, flags | FLAGS.utf8, tabWidth, options, 'toHtml', (fragment) => {
       try {
         return decodePieces(fragment);
       } catch (error) {

@@ -10,8 +10,45 @@ export interface Options {
   utf8?: boolean;
   /** `-m`: the C and C++ of today (C++11 to C++26, C99 to C23). */
   modern?: boolean;
-  /** `-s`: the colours written into each tag, for pages without the style sheet. */
+  /** `-s`: the colours written into each tag, for pages without the style sheet (not with a `Markup` object). */
   style?: boolean;
+  /**
+   * `-c`: the markup the fragment is written in: colorune's own (the default), or the classes of the themes of
+   * highlight.js, Pygments or Prism, or texts of your own; else a `RangeError` or `TypeError`.
+   */
+  markup?: MarkupName | Markup;
+}
+
+/** The markups built in. */
+export type MarkupName = 'colorune' | 'hljs' | 'pygments' | 'prism';
+
+/** The texts written before and after a part: each at most 256 bytes of UTF-8, written as they are. */
+export type MarkupTexts = [open: string, close: string];
+
+/**
+ * A markup of your own: the markup built in under `base` (colorune's own by default) with the texts of the parts
+ * given. In it no element crosses a line's end: one open at a line feed closes before it and opens again after it.
+ */
+export interface Markup {
+  base?: MarkupName;
+  /** The frame, and the frame without `pre` (`noPre`). */
+  frame?: MarkupTexts;
+  frameNoPre?: MarkupTexts;
+  /** Around each whole line, after its number: empty in the markups built in. */
+  line?: MarkupTexts;
+  lineNumber?: MarkupTexts;
+  keyword?: MarkupTexts;
+  comment?: MarkupTexts;
+  /** A string or character literal. */
+  string?: MarkupTexts;
+  directive?: MarkupTexts;
+  type?: MarkupTexts;
+  constant?: MarkupTexts;
+  number?: MarkupTexts;
+  function?: MarkupTexts;
+  operator?: MarkupTexts;
+  escape?: MarkupTexts;
+  headerName?: MarkupTexts;
 }
 
 /** The options of `toHtml`: those of `convert` but `utf8`, since a string is always read as UTF-8. */
