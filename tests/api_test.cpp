@@ -172,6 +172,78 @@ TEST(Api, MarkupsBuiltInAndTheCallersOwn) {
   EXPECT_EQ(expected, out);
 }
 
+// A span function that fails on call number fail_on, and counts the calls.
+int span_failing(void* context, int, std::size_t, std::size_t) {
+  auto& writer = *static_cast<FailingWriter*>(context);
+  return ++writer.calls == writer.fail_on ? 1 : 0;
+}
+
+TEST(Api, Spans) {
+  const std::string source = "#if X // a\nint s = \"\\\"\"; /* b */\n";
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans(source.data(), source.size(), 0, nullptr, nullptr));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans(nullptr, 1, 0, span_failing, nullptr));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans("x", 1, 0x100u, span_failing, nullptr));
+  colorune_converter* converter = reinterpret_cast<colorune_converter*>(1);
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0, nullptr, nullptr, &converter));
+  EXPECT_EQ(nullptr, converter);
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0x100u, span_failing, nullptr, &converter));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0, span_failing, nullptr, nullptr));
+  // Inner before outer, offsets in bytes; what changes the HTML alone changes
+  // no span.
+  EXPECT_EQ("5 6 5\n7 0 11\n4 11 3\n6 19 4\n5 25 7\n", spans(source, {}));
+  EXPECT_EQ(spans(source, {}), spans(source, options_from_byte(1 | 2 | 16 | (7 << 5))));
+  // A span function that fails stops the conversion: no call after it.
+  for (const int fail_on : {1, 3}) {
+    FailingWriter counter{0, fail_on};
+    EXPECT_EQ(COLORUNE_EWRITE, colorune_spans(source.data(), source.size(), 0, span_failing, &counter));
+    EXPECT_EQ(fail_on, counter.calls);
+    counter = FailingWriter{0, fail_on};
+    ASSERT_EQ(COLORUNE_OK, colorune_converter_new_spans(0, span_failing, &counter, &converter));
+    int status = COLORUNE_OK;
+    for (std::size_t at = 0; at < source.size() && status == COLORUNE_OK; ++at) {
+      status = colorune_converter_feed(converter, source.data() + at, 1);
+    }
+    if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
+    EXPECT_EQ(COLORUNE_EWRITE, status);
+    EXPECT_EQ(COLORUNE_ESTATE, colorune_converter_feed(converter, "x", 1));
+    EXPECT_EQ(fail_on, counter.calls);
+    colorune_converter_free(converter);
+  }
+  // A flush hands on the spans that have ended; a call of the span function on
+  // its own converter is refused.
+  struct Back {
+    colorune_converter* self = nullptr;
+    std::string spans;
+    int refused = 0;
+  } back;
+  const auto add = [](void* context, int kind, std::size_t start, std::size_t length) {
+    auto& b = *static_cast<Back*>(context);
+    b.spans += std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(length) + "\n";
+    if (colorune_converter_feed(b.self, "x", 1) == COLORUNE_ESTATE) ++b.refused;
+    return 0;
+  };
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new_spans(0, add, &back, &back.self));
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data(), 15));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(back.self));
+  EXPECT_EQ("5 6 5\n7 0 11\n4 11 3\n", back.spans);
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data() + 15, source.size() - 15));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(back.self));
+  EXPECT_EQ(spans(source, {}), back.spans);
+  EXPECT_EQ(5, back.refused);
+  colorune_converter_free(back.self);
+  // Its memory: each allocation refused in turn.
+  for (int refuse_at = 1; refuse_at <= 3; ++refuse_at) {
+    CountingAllocator allocator;
+    allocator.refuse_at = refuse_at;
+    ApiHooks hooks;
+    hooks.reallocate = reallocate_counting;
+    hooks.allocator_context = &allocator;
+    EXPECT_EQ(COLORUNE_ENOMEM, converter_new_spans_with_hooks(0, span_failing, nullptr, &converter, hooks));
+    EXPECT_EQ(nullptr, converter);
+    EXPECT_EQ(0, allocator.held);
+  }
+}
+
 TEST(Api, NoTextIsTheEmptyFragment) {
   char* html = nullptr;
   std::size_t length = 0;

@@ -15,6 +15,12 @@ std::string_view kind_name(const ElementRow& row) {
   return row.class_name.empty() ? row.tag : row.class_name;
 }
 
+}  // namespace
+
+std::string_view kind_name_of(Element element) { return kind_name(kElements[index_of(element)]); }
+
+namespace {
+
 template <std::size_t N>
 std::string_view text_of(const Text<N>& text) {
   return {text.text, text.length};

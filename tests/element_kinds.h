@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "highlighter/markup.h"
 #include "highlighter/options.h"
 
 // Tests say what was highlighted, not how it is spelled: an element is written
@@ -21,6 +22,9 @@
 /// tag stays as it is (a close that does not match the open element too), for
 /// a check to find.
 std::string kinds_of(std::string_view html);
+
+/// The kind an element is written as ("keyword" ...; "header-name").
+std::string_view kind_name_of(colorune::internal::Element element);
 
 /// The kinds of the elements inside the frame ("lineno", "keyword" ...).
 std::vector<std::string> element_kinds();

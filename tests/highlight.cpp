@@ -75,6 +75,74 @@ std::string highlight_in_pieces(std::string_view input, const Options& options, 
   return result;
 }
 
+namespace {
+int add_span(void* text, int kind, std::size_t start, std::size_t length) {
+  *static_cast<std::string*>(text) += std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(length) + "\n";
+  return 0;
+}
+}  // namespace
+
+std::string spans(std::string_view input, const Options& options) {
+  std::string result;
+  const int status = colorune_spans(input.data(), input.size(), option_bits(options), add_span, &result);
+  if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  return result;
+}
+
+std::string spans_in_pieces(std::string_view input, const Options& options, std::string_view sizes) {
+  std::string result;
+  colorune_converter* converter = nullptr;
+  int status = colorune_converter_new_spans(option_bits(options), add_span, &result, &converter);
+  for (std::size_t at = 0, turn = 0; status == COLORUNE_OK && at < input.size(); ++turn) {
+    const auto size_byte = sizes.empty() ? 0u : static_cast<unsigned char>(sizes[turn % sizes.size()]);
+    const std::size_t size = size_byte == 255 ? 5000 : size_byte + 1;
+    const std::size_t piece = size < input.size() - at ? size : input.size() - at;
+    status = colorune_converter_feed(converter, input.data() + at, piece);
+    at += piece;
+  }
+  if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
+  colorune_converter_free(converter);
+  if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  return result;
+}
+
+std::string spans_of_kinds(std::string_view kinds) {
+  std::string result;
+  std::vector<std::pair<int, std::size_t>> open;  // kind, start
+  std::size_t offset = 0;
+  const std::size_t body = kinds.find("<code>") + 6;
+  const std::size_t end = kinds.rfind("</code>");
+  for (std::size_t at = body; at < end;) {
+    if (kinds[at] == '&') {
+      at = kinds.find(';', at) + 1;
+      ++offset;
+      continue;
+    }
+    if (kinds[at] != '<') {
+      ++at;
+      ++offset;
+      continue;
+    }
+    const std::size_t close = kinds.find('>', at);
+    const std::string_view name = kinds.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (name[0] != '/') {
+      int kind = 0;
+      for (const ElementRow& row : kElements) {
+        if (kind_name_of(row.element) == name) {
+          kind = COLORUNE_LINE_NUMBER + static_cast<int>(index_of(row.element) - index_of(Element::kLineNumber));
+        }
+      }
+      open.emplace_back(kind, offset);
+      continue;
+    }
+    result += std::to_string(open.back().first) + " " + std::to_string(open.back().second) + " " +
+              std::to_string(offset - open.back().second) + "\n";
+    open.pop_back();
+  }
+  return result;
+}
+
 std::string highlighted(std::string_view input, const Options& options) {
   return kinds_of(highlight(input, options));
 }

@@ -49,6 +49,17 @@ std::string without_styles(std::string_view html);
 Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width = 4, bool utf8 = false,
                      bool modern = false);
 
+/// The spans of [input] through the API (colorune_spans), one a line:
+/// "kind start length"; or, with [sizes], through a converter fed in pieces as
+/// highlight_in_pieces feeds one.
+std::string spans(std::string_view input, const Options& options);
+std::string spans_in_pieces(std::string_view input, const Options& options, std::string_view sizes);
+
+/// The spans that element kinds written for [options] without line numbers,
+/// without -p and with a tab width of 1 stand for (each byte of the input one
+/// character of the text, or an entity), as spans() writes them.
+std::string spans_of_kinds(std::string_view kinds);
+
 /// A caller's own markup with texts at the length limit and just past a short
 /// copy, empty ones, and bytes no tag would hold (a line feed, a tab, high
 /// bytes, a lone "<").

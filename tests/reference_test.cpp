@@ -23,9 +23,23 @@ namespace {
 const std::vector<Options> kSomeModes = {make_options(false, false), make_options(true, true, 7),
                                          make_options(false, false, 4, true), make_options(true, false, 1, true)};
 
+// The spans, at once and in pieces, are the elements of the reference's output
+// in each reading.
+void expect_same_spans(const std::string& input, const std::string& label) {
+  for (const bool utf8 : {false, true}) {
+    for (const bool modern : {false, true}) {
+      const Options options = make_options(false, false, 1, utf8, modern);
+      const std::string reference = spans_of_kinds(reference_convert(input, options));
+      ASSERT_EQ(reference, spans(input, options)) << label << " " << describe(options);
+      ASSERT_EQ(reference, spans_in_pieces(input, options, "\x06\x3f\x02")) << label << " " << describe(options);
+    }
+  }
+}
+
 // Each mode in one of the markups, by turns.
 void expect_same(const std::string& input, const std::string& label,
                  const std::vector<Options>& modes = all_modes()) {
+  expect_same_spans(input, label);
   const auto markups = all_markups();
   for (std::size_t k = 0; k < modes.size(); ++k) {
     Options options = modes[k];

@@ -18,6 +18,8 @@ struct colorune_converter {
   colorune::internal::Converter converter;
   colorune::internal::Markup* own_markup = nullptr;  // a copy of a caller's own markup
   colorune_write_fn write = nullptr;
+  colorune_span_fn span = nullptr;  // asked for the spans instead
+  colorune::internal::SpanSink* spans = nullptr;
   void* context = nullptr;
   colorune::internal::ApiHooks hooks;
   int status = COLORUNE_OK;  // the failure that stopped it
@@ -144,12 +146,50 @@ bool takes_calls(const colorune_converter& self) {
   return !self.finished && self.status == COLORUNE_OK && !self.busy;
 }
 
+// The spans' kinds as the API numbers them: the parts of a markup.
+int kind_of(Element element) {
+  return COLORUNE_LINE_NUMBER + static_cast<int>(index_of(element) - index_of(Element::kLineNumber));
+}
+
+// The spans of a conversion handed to the caller's function; the fragment's
+// text, which the walk writes all the same, is thrown away.
+void drain_spans(SpanSink& sink) {
+  colorune_converter& self = *static_cast<colorune_converter*>(sink.owner);
+  for (std::size_t i = 0; i < sink.count && !sink.failed; ++i) {
+    const Span& span = sink.spans[i];
+    if (self.span(self.context, kind_of(span.element), static_cast<std::size_t>(span.start),
+                  static_cast<std::size_t>(span.length)) != 0) {
+      sink.failed = true;
+      self.converter.out.failed = true;  // the walks stop
+    }
+  }
+  sink.count = 0;
+}
+void drain_away(OutputBuffer& out) { out.length = 0; }
+int write_nowhere(void*, const char*, std::size_t) { return 0; }
+
+// Makes [self] a converter that hands its spans to [span]: from a converter
+// set up for HTML, in colorune's own markup without what changes the HTML alone.
+void set_up_spans(colorune_converter& self, colorune_span_fn span, SpanSink& sink) {
+  Converter& c = self.converter;
+  self.span = span;
+  self.spans = &sink;
+  sink.drain = drain_spans;
+  sink.owner = &self;
+  c.out.spans = &sink;
+  c.out.drain = drain_away;
+}
+
+// The options of a conversion into spans: only those of the reading count.
+constexpr unsigned kHtmlOnly = COLORUNE_LINE_NUMBERS | COLORUNE_NO_PRE | COLORUNE_STYLE;
+
 // Finishes [self]'s conversion and hands the rest of the output on.
 int finish(colorune_converter& self) {
   Converter& c = self.converter;
   self.finished = true;
   finish_conversion(c);
   c.out.drain(c.out);
+  if (self.spans != nullptr) self.spans->drain(*self.spans);
   if (self.hooks.work != nullptr) *self.hooks.work += c.machine.work;
   if (c.out.failed) self.status = COLORUNE_EWRITE;
   return self.status;
@@ -214,6 +254,26 @@ int converter_new_with_hooks(unsigned options, unsigned tab_width, const Markup*
     return COLORUNE_ENOMEM;
   }
   *converter = self;
+  return COLORUNE_OK;
+}
+
+int converter_new_spans_with_hooks(unsigned options, colorune_span_fn span, void* context,
+                                   colorune_converter** converter, const ApiHooks& hooks) {
+  if (span == nullptr) {
+    if (converter != nullptr) *converter = nullptr;
+    return COLORUNE_EINVAL;
+  }
+  // A converter of HTML first, made a converter into spans.
+  const int status = converter_new_with_hooks(options & ~kHtmlOnly, COLORUNE_DEFAULT_TAB_WIDTH, nullptr, write_nowhere,
+                                              context, converter, hooks);
+  if (status != COLORUNE_OK) return status;
+  void* const memory = reallocate(hooks, nullptr, sizeof(SpanSink));
+  if (memory == nullptr) {
+    colorune_converter_free(*converter);
+    *converter = nullptr;
+    return COLORUNE_ENOMEM;
+  }
+  set_up_spans(**converter, span, *new (memory) SpanSink);
   return COLORUNE_OK;
 }
 
@@ -339,6 +399,7 @@ int colorune_converter_flush(colorune_converter* converter) {
   Converter& c = converter->converter;
   flush_conversion(c);
   c.out.drain(c.out);
+  if (converter->spans != nullptr) converter->spans->drain(*converter->spans);
   converter->busy = false;
   if (c.out.failed) converter->status = COLORUNE_EWRITE;
   return converter->status;
@@ -358,8 +419,32 @@ void colorune_converter_free(colorune_converter* converter) {
   const ApiHooks hooks = converter->hooks;
   reallocate(hooks, converter->converter.out.data, 0);
   reallocate(hooks, converter->own_markup, 0);
+  reallocate(hooks, converter->spans, 0);
   converter->~colorune_converter();
   reallocate(hooks, converter, 0);
+}
+
+int colorune_spans(const char* text, size_t length, unsigned options, colorune_span_fn span, void* context) {
+  if (!valid_options(options, COLORUNE_DEFAULT_TAB_WIDTH) || span == nullptr || (text == nullptr && length > 0)) {
+    return COLORUNE_EINVAL;
+  }
+  colorune_converter self;
+  SpanSink sink;
+  // A buffer the walk's writes stay in, in the processor's caches.
+  if (!set_up(self, options & ~kHtmlOnly, COLORUNE_DEFAULT_TAB_WIDTH, markup_of(nullptr), nullptr, context,
+              kSmallestOutput, ApiHooks{})) {
+    return COLORUNE_ENOMEM;
+  }
+  set_up_spans(self, span, sink);
+  feed_conversion(self.converter, reinterpret_cast<const unsigned char*>(text), length);
+  const int status = finish(self);
+  std::free(self.converter.out.data);
+  return status;
+}
+
+int colorune_converter_new_spans(unsigned options, colorune_span_fn span, void* context,
+                                 colorune_converter** converter) {
+  return converter_new_spans_with_hooks(options, span, context, converter, ApiHooks{});
 }
 
 int colorune_markup_new(const char* name, colorune_markup** markup) {

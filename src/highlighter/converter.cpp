@@ -73,7 +73,7 @@ void flush_conversion(Converter& c) {
 void finish_conversion(Converter& c) {
   walk_held(c, true);
   const Markup& markup = *c.options.markup;
-  close_open_element(c.machine.token, markup, c.out);
+  close_open_element(c.machine.token, markup, c.out, c.walked);
   write_text(c.out, markup.line_close);
   write_text(c.out, markup.frame_close[c.options.no_pre ? 1 : 0]);
 }

@@ -6,6 +6,7 @@
 
 #include "highlighter/isa.h"
 #include "highlighter/markup.h"
+#include "highlighter/spans.h"
 
 namespace colorune::internal {
 
@@ -29,6 +30,9 @@ struct OutputBuffer {
   void (*drain)(OutputBuffer& out) = nullptr;
   void* owner = nullptr;
   bool failed = false;
+  // Asked for the spans instead: the elements go there, and the fragment's text
+  // written here is thrown away.
+  SpanSink* spans = nullptr;
 };
 
 /// Writes bytes longer than the room left, a piece at a time.

@@ -64,6 +64,8 @@ void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer
          .whole_lines = options.markup->whole_lines,
          .markup = *options.markup,
          .close_tags = machine.token.elements_closed ? &kNoTags : &options.markup->close,
+         .spans = out.spans,
+         .written_otherwise = out.spans != nullptr ? 0 : ~std::uint64_t{0},
          .context = machine.token.context};
   Cursor c{out.data + out.length, input.bytes + input.next};
   const unsigned char* p = c.copied;

@@ -30,7 +30,7 @@ __attribute__((always_inline)) inline void take_classes(const Walk& w, Block& b,
   b.line_feed = c.line_feed & syntax;
   b.space = c.space & syntax;
   b.digit = c.digit & syntax;
-  b.output = (c.special & syntax) | escapes;
+  b.output = ((c.special & syntax) | escapes) & w.written_otherwise;
   b.plain_output = w.quiet_line_feeds ? b.output & ~b.line_feed : b.output;
   b.stops = c.sparse & ~c.special & syntax;
 }

@@ -104,6 +104,11 @@ struct Walk {
   const bool whole_lines;   // no element crosses a line's end (markup.h)
   const Markup& markup;     // the run's texts, its styled twin with -s
   const Tags* close_tags;   // markup.close, or none while the elements stand closed at a line's end
+  SpanSink* const spans;    // the elements as spans, when asked for
+  // The bytes that may be written otherwise than as they are: none when the
+  // text written goes nowhere (the spans), all but line feeds that classify may
+  // leave out.
+  const std::uint64_t written_otherwise;
   Context context;  // machine.token.context while the window is walked
   const unsigned char* stop = nullptr;       // where the walk ended short of the limit
   bool fresh_run = false;                    // the window's last byte ended a run: the next starts one

@@ -39,14 +39,23 @@ __attribute__((always_inline)) inline void put(Cursor& c, const Tag& tag) {
 }
 
 // A walker opens an element where the input is written up to (c.copied), and
-// closes it once the element's text is written.
+// closes it once the element's text is written: there the spans begin and end.
 __attribute__((always_inline)) inline void open_element(const Walk& w, Cursor& c, Element element) {
+  if (w.spans != nullptr) [[unlikely]] {
+    open_span(*w.spans, static_cast<std::uint64_t>(w.offset_of(c.copied)));
+    return;
+  }
   put(c, w.markup.open[index_of(element)]);
 }
 
 __attribute__((always_inline)) inline void close_element(const Walk& w, Cursor& c, Element element) {
+  if (w.spans != nullptr) [[unlikely]] {
+    close_span(*w.spans, element, static_cast<std::uint64_t>(w.offset_of(c.copied)));
+    return;
+  }
   put(c, (*w.close_tags)[index_of(element)]);
 }
+static_assert(SpanSink::kDeepest >= std::size(OpenElements{}.elements) + 1, "room for the elements open at once");
 
 // The elements [context] holds open, closed innermost first, or opened again
 // outermost first.
