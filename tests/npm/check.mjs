@@ -95,6 +95,41 @@ const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-cprism'])
 assert.equal(esm.toHtml('/* a\n b */ int\n', { markup: own }), expectedOwn);
 console.log(`ok: ${conversions} conversions of ${files.length} files equal the program's, in both entries`);
 
+// The spans are the elements of the fragment: each span's text, in UTF-16
+// units, is its element's text (with a tab width of 1, where a tab's one space
+// stands for it), in the order the elements end.
+function elementsOf(html) {
+  const ended = [];
+  const open = [];
+  const entities = { '&amp;': '&', '&lt;': '<', '&gt;': '>' };
+  const body = html.slice(html.indexOf('<code>') + 6, html.lastIndexOf('</code>'));
+  for (const token of body.match(/<\/?[a-z]+[^>]*>|&[a-z]+;|[^<&]+/gs) || []) {
+    if (token.startsWith('</')) ended.push(open.pop().join(' '));
+    else if (token.startsWith('<')) open.push([/class="([^"]+)"/.exec(token)[1], '']);
+    else for (const element of open) element[1] += entities[token] || token;
+  }
+  return ended;
+}
+const classOf = { directive: 'preprocessor', headerName: 'string' };
+let spansChecked = 0;
+for (const text of [...files.map((file) => readFileSync(file)).filter((bytes) => {
+  try {
+    strictUtf8.decode(bytes);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}).map((bytes) => strictUtf8.decode(bytes)), japanese, '/* \u00e9\t\ud83d\ude00 */ int s = "\ud800"; // \u00e9\n']) {
+  for (const options of [{}, { modern: true }]) {
+    const got = cjs.spans(text, options).map((span) =>
+      (classOf[span.kind] || span.kind) + ' ' + text.slice(span.start, span.start + span.length).replace(/\t/g, ' '));
+    const expected = elementsOf(esm.toHtml(text.replace(/\ud800/g, '\ufffd'), { ...options, tabWidth: 1 }));
+    assert.deepEqual(got, expected.map((element) => element.replace(/\ufffd/g, '\ud800')));
+    spansChecked += got.length;
+  }
+}
+console.log(`ok: ${spansChecked} spans are the elements of their fragments, in UTF-16 units`);
+
 // Bad calls.
 const throwing = [
   [() => esm.toHtml(42), TypeError],
@@ -113,6 +148,7 @@ const throwing = [
   [() => esm.toHtml('int', { markup: { keywords: ['<b>', '</b>'] } }), TypeError],
   [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
   [() => esm.toHtml('int', { markup: 42 }), TypeError],
+  [() => esm.spans(42), TypeError],
 ];
 for (const [call, kind] of throwing) assert.throws(call, kind, String(call));
 for (const tabWidth of [1, 99]) esm.toHtml('\tint', { tabWidth });

@@ -7,7 +7,7 @@
 // colorune_to_html, and takes the fragment out; everything it allocates there
 // is freed before it returns, so that the memory a large call took serves the
 // next ones.
-const { convert, toHtml, version } = (function () {
+const { convert, toHtml, spans, version } = (function () {
   'use strict';
   const ENOMEM = 2;
   // The markups built in, and the parts of a markup (include/colorune.h).
@@ -191,15 +191,14 @@ const { convert, toHtml, version } = (function () {
     return run(block, bytes.length, flags, tabWidth, options, 'convert', (fragment) => fragment.slice());
   }
 
-  function toHtml(text, options) {
-    if (typeof text !== 'string') throw new TypeError('colorune.toHtml: the source must be a string');
-    // Always read as UTF-8, which is what the text becomes: options.utf8 changes nothing.
-    const [flags, tabWidth] = settings(options, 'toHtml');
+  // The text as UTF-8 in the module's memory, after two result cells: the
+  // block and the bytes' count.
+  function encodeText(text, name) {
     // First as many bytes as the text has UTF-16 units, which ASCII fills
     // exactly; what does not fit then gets the most it can need, 3 bytes a unit.
     let capacity = text.length;
     let block = reserve(capacity);
-    if (block === 0) throw outOfMemory('toHtml');
+    if (block === 0) throw outOfMemory(name);
     let { read, written } = encoder.encodeInto(text, Module.HEAPU8.subarray(block + 8, block + 8 + capacity));
     if (read < text.length) {
       const rest = text.length - read;
@@ -207,12 +206,20 @@ const { convert, toHtml, version } = (function () {
       const larger = capacity > LARGEST_REQUEST ? 0 : Module._realloc(block, capacity + 8);
       if (larger === 0) {
         Module._free(block);
-        throw outOfMemory('toHtml');
+        throw outOfMemory(name);
       }
       block = larger;
       written += encoder.encodeInto(text.slice(read), Module.HEAPU8.subarray(block + 8 + written, block + 8 + capacity))
                    .written;
     }
+    return [block, written];
+  }
+
+  function toHtml(text, options) {
+    if (typeof text !== 'string') throw new TypeError('colorune.toHtml: the source must be a string');
+    // Always read as UTF-8, which is what the text becomes: options.utf8 changes nothing.
+    const [flags, tabWidth] = settings(options, 'toHtml');
+    const [block, written] = encodeText(text, 'toHtml');
     return run(block, written, flags | FLAGS.utf8, tabWidth, options, 'toHtml', (fragment) => {
       try {
         return decodePieces(fragment);
@@ -224,7 +231,54 @@ const { convert, toHtml, version } = (function () {
     });
   }
 
+  // The spans' kinds, by the API's numbers: the parts of a markup from the
+  // keyword on.
+  const SPAN_KINDS = [null, null, null, null, 'keyword', 'comment', 'string', 'directive', 'type', 'constant',
+                      'number', 'function', 'operator', 'escape', 'headerName'];
+  let ended = null;  // the spans of the call being made: kind, start, length
+  let spanFunction = 0;  // added to the module's table at the first call
+
+  function spans(text, options) {
+    if (typeof text !== 'string') throw new TypeError('colorune.spans: the source must be a string');
+    const [flags] = settings(options, 'spans');
+    const [block, written] = encodeText(text, 'spans');
+    if (spanFunction === 0) {
+      spanFunction = Module.addFunction((context, kind, start, length) => {
+        ended.push(kind, start, length);
+        return 0;
+      }, 'iiiii');
+    }
+    ended = [];
+    const status = Module._colorune_spans(block + 8, written, flags | FLAGS.utf8, spanFunction, 0);
+    Module._free(block);
+    const list = ended;
+    ended = null;
+    if (status === ENOMEM) throw outOfMemory('spans');
+    if (status !== 0) throw new Error('colorune.spans: the conversion failed (status ' + status + ')');
+    // Offsets in UTF-16 units: the bytes' own where the text is ASCII.
+    let units = null;
+    if (written !== text.length) {
+      units = new Uint32Array(written + 1);
+      let byte = 0;
+      for (let unit = 0; unit < text.length;) {
+        const code = text.codePointAt(unit);  // a lone surrogate is U+FFFD's three bytes
+        const bytes = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        units.fill(unit, byte, byte + bytes);
+        byte += bytes;
+        unit += code > 0xffff ? 2 : 1;
+      }
+      units[byte] = text.length;
+    }
+    const unitOf = (offset) => (units === null ? offset : units[offset]);
+    const result = [];
+    for (let i = 0; i < list.length; i += 3) {
+      const start = unitOf(list[i + 1]);
+      result.push({ kind: SPAN_KINDS[list[i]], start, length: unitOf(list[i + 1] + list[i + 2]) - start });
+    }
+    return result;
+  }
+
   const version = cString(Module._colorune_version());
 
-  return { convert, toHtml, version };
+  return { convert, toHtml, spans, version };
 })();

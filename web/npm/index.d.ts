@@ -66,5 +66,23 @@ export declare function convert(bytes: Uint8Array, options?: Options): Uint8Arra
  */
 export declare function toHtml(text: string, options?: HtmlOptions): string;
 
+/** The kinds of spans: the elements of colorune's own markup, and those of the rich reading. */
+export type SpanKind = 'keyword' | 'comment' | 'string' | 'directive' | 'type' | 'constant' | 'number' | 'function' |
+  'operator' | 'escape' | 'headerName';
+
+/** An element as a part of the text: its kind, its first UTF-16 unit, and its length in UTF-16 units. */
+export interface Span {
+  kind: SpanKind;
+  start: number;
+  length: number;
+}
+
+/**
+ * Every element of the text, read as UTF-8, as a span of it, in the order the elements end (an inner one before the
+ * one it is in): for editors and the CSS Custom Highlight API. Of the options, those of the reading count.
+ * @throws TypeError when `text` is not a string; Error when out of memory.
+ */
+export declare function spans(text: string, options?: HtmlOptions): Span[];
+
 /** The version of colorune, such as "1.1.0". */
 export declare const version: string;
