@@ -278,6 +278,11 @@
     const wraps = noPre.checked;
     shown.innerHTML = frame.open + frame.close;
     const code = shown.querySelector('code');
+    // The pieces stand between the code and its elements, where colorune.css
+    // looks for them to know a fragment of colorune's: the class says so.
+    if (markup.value === 'colorune') {
+      for (const element of shown.querySelectorAll('pre, code')) element.classList.add('colorune');
+    }
     const chunks = [];
     for (let first = 0; first < lines.length; first += kChunkLines) {
       const chunk = document.createElement('span');
