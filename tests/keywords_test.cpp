@@ -75,4 +75,25 @@ TEST(Keywords, LookupAgreesWithTheTableOnWordsAndNearMisses) {
   }
 }
 
+TEST(Keywords, NoWordLongerThanAKeywordIsOne) {
+  // A piece of up to 255 letters has the top bit of a keyword's length when it
+  // is 128 letters longer: its first letters, its middle and its last must not
+  // make it that keyword.
+  for (const Keyword& keyword : keyword_table) {
+    for (std::size_t more : {64u, 128u, 192u}) {
+      std::string word(keyword.word);
+      word.resize(keyword.word.size() + more, 'x');
+      for (char middle = 'a'; middle <= 'z'; ++middle) {
+        for (char last = 'a'; last <= 'z'; ++last) {
+          word[word.size() / 2] = middle;
+          word.back() = last;
+          const std::string padded = word + std::string(16, ' ');
+          const auto* bytes = reinterpret_cast<const unsigned char*>(padded.data());
+          ASSERT_FALSE(is_keyword_in_window(bytes, word.size(), true)) << word;
+        }
+      }
+    }
+  }
+}
+
 }  // namespace

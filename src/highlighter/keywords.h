@@ -144,7 +144,9 @@ inline bool is_keyword_in_window(const unsigned char* word, std::size_t length, 
                                                                                            keyword_lookup::kFactors)]];
   // In the modern reading the reading bit does not count.
   const unsigned ignored = modern ? 0x80u : 0u;
-  const bool same_length = ((entry.length_and_reading ^ length) & ~ignored) == 0;
+  // A word longer than any keyword is none, whatever the top bit of its length
+  // (a piece of 131 letters has the bits of "and"'s 3 and the modern bit).
+  const bool same_length = (((entry.length_and_reading ^ length) & ~ignored) == 0) & (length <= kLongestKeyword);
 #if defined(__SSE2__)
   // Equal in the first [length] bytes; what follows the word does not count.
   const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
