@@ -34,6 +34,26 @@ constexpr std::string_view kModernKeywords[] = {
     "_Alignas", "_Alignof", "_Atomic", "_BitInt", "_Bool", "_Complex", "_Decimal128", "_Decimal32",
     "_Decimal64", "_Generic", "_Imaginary", "_Noreturn", "_Static_assert", "_Thread_local", "and", "and_eq",
     "bitand", "bitor", "compl", "not", "not_eq", "or", "or_eq", "xor", "xor_eq", "final", "override"};
+// The rich reading (-f) writes these words as constants and types, before
+// keywords; a word that ends in "_t" is a type too, unless it is a keyword.
+constexpr std::string_view kConstants[] = {"true", "false", "nullptr", "NULL"};
+constexpr std::string_view kTypes[] = {
+    "void", "bool", "char", "char8_t", "char16_t", "char32_t", "wchar_t", "short", "int", "long", "float",
+    "double", "signed", "unsigned", "auto", "_Bool", "_Complex", "_Imaginary", "_BitInt", "_Decimal32",
+    "_Decimal64", "_Decimal128", "FILE", "va_list", "jmp_buf"};
+
+bool listed(std::string_view word, const auto& list) {
+  for (std::string_view entry : list) {
+    if (word == entry) return true;
+  }
+  return false;
+}
+
+bool is_operator(const Char& c) {
+  return c.bytes.size() == 1 && std::string_view("+-*/%=<>!~^&|?:").find(c.bytes[0]) != std::string_view::npos;
+}
+
+bool is_digit(const Char& c) { return c.bytes.size() == 1 && c.bytes[0] >= '0' && c.bytes[0] <= '9'; }
 
 struct Converter {
   std::string_view in;
@@ -48,33 +68,41 @@ struct Converter {
     return at < in.size() && static_cast<unsigned char>(in[at]) >= low && static_cast<unsigned char>(in[at]) <= high;
   }
 
-  // How many bytes a well-formed UTF-8 sequence at pos has; 1 when it is not one.
-  std::size_t utf8_length() const {
-    const auto lead = static_cast<unsigned char>(in[pos]);
-    if (lead >= 0xC2 && lead <= 0xDF) return in_range(pos + 1, 0x80, 0xBF) ? 2 : 1;
+  // How many bytes a well-formed UTF-8 sequence at [at] has; 1 when it is not one.
+  std::size_t utf8_length(std::size_t at) const {
+    const auto lead = static_cast<unsigned char>(in[at]);
+    if (lead >= 0xC2 && lead <= 0xDF) return in_range(at + 1, 0x80, 0xBF) ? 2 : 1;
     if (lead >= 0xE0 && lead <= 0xEF) {
       const int low = lead == 0xE0 ? 0xA0 : 0x80;
       const int high = lead == 0xED ? 0x9F : 0xBF;
-      return in_range(pos + 1, low, high) && in_range(pos + 2, 0x80, 0xBF) ? 3 : 1;
+      return in_range(at + 1, low, high) && in_range(at + 2, 0x80, 0xBF) ? 3 : 1;
     }
     if (lead >= 0xF0 && lead <= 0xF4) {
       const int low = lead == 0xF0 ? 0x90 : 0x80;
       const int high = lead == 0xF4 ? 0x8F : 0xBF;
-      return in_range(pos + 1, low, high) && in_range(pos + 2, 0x80, 0xBF) && in_range(pos + 3, 0x80, 0xBF) ? 4 : 1;
+      return in_range(at + 1, low, high) && in_range(at + 2, 0x80, 0xBF) && in_range(at + 3, 0x80, 0xBF) ? 4 : 1;
     }
     return 1;
   }
 
-  Char read() {
-    if (pos >= in.size()) return {};
+  // The character at [at], not read.
+  Char char_at(std::size_t at) const {
+    if (at >= in.size()) return {};
     std::size_t length = 1;
-    if (static_cast<unsigned char>(in[pos]) >= 0x80) {
-      length = options.utf8 ? utf8_length() : std::min<std::size_t>(2, in.size() - pos);
+    if (static_cast<unsigned char>(in[at]) >= 0x80) {
+      length = options.utf8 ? utf8_length(at) : std::min<std::size_t>(2, in.size() - at);
     }
-    Char c{std::string(in.substr(pos, length))};
-    pos += length;
+    return {std::string(in.substr(at, length))};
+  }
+
+  Char read() {
+    Char c = char_at(pos);
+    pos += c.bytes.size();
     return c;
   }
+
+  // The character after look, not read.
+  Char peek() const { return char_at(pos); }
 
   void prefix() {
     if (!options.line_numbers) return;
@@ -126,12 +154,11 @@ struct Converter {
       w += look.bytes;
       look = read();
     }
-    bool keyword = false;
-    for (std::string_view k : reference_keywords(options.modern)) keyword = keyword || w == k;
-    if (keyword) {
-      out += "<keyword>";
+    const std::string kind = options.fine ? fine_kind(w) : listed(w, reference_keywords(options.modern)) ? "keyword" : "";
+    if (!kind.empty()) {
+      out += "<" + kind + ">";
       emit_text(w);
-      out += "</keyword>";
+      out += "</" + kind + ">";
       return;
     }
     emit_text(w);
@@ -140,10 +167,39 @@ struct Converter {
     }
   }
 
+  // The rich reading: what a word is, in this order: a constant, a type, a
+  // keyword, a function (the first character after it that is not a space or
+  // a tab is "("), or plain ("").
+  std::string fine_kind(const std::string& w) const {
+    if (listed(w, kConstants)) return "constant";
+    const bool keyword = listed(w, reference_keywords(true));
+    if (listed(w, kTypes) || (!keyword && w.size() >= 3 && w.ends_with("_t"))) return "type";
+    if (keyword) return "keyword";
+    std::size_t at = pos - look.bytes.size();  // look, the character after the word
+    while (at < in.size() && (in[at] == ' ' || in[at] == '\t')) ++at;
+    return at < in.size() && in[at] == '(' ? "function" : "";
+  }
+
+  // The rich reading: a run of operator characters, up to a "/" that starts a
+  // comment.
+  void operator_run() {
+    out += "<operator>";
+    while (is_operator(look) && !comment_ahead()) {
+      emit(look);
+      look = read();
+    }
+    out += "</operator>";
+  }
+
+  bool comment_ahead() const { return look.is('/') && (peek().is('*') || peek().is('/')); }
+
   // The modern reading: a digit starts a number, which goes on over letters,
   // digits, "_", ".", an apostrophe unless one came just before, and a sign
   // right after an exponent letter.
+  // In the rich reading it is a number element, which a "." followed by a
+  // digit starts too.
   void number() {
+    if (options.fine) out += "<number>";
     Char prev;
     for (;;) {
       emit(look);
@@ -151,8 +207,9 @@ struct Converter {
       look = read();
       const bool sign = look.is('+') || look.is('-');
       const bool after_exponent = prev.is('e') || prev.is('E') || prev.is('p') || prev.is('P');
-      if (!(look.word() || look.is('.') || (look.is('\'') && !prev.is('\'')) || (sign && after_exponent))) return;
+      if (!(look.word() || look.is('.') || (look.is('\'') && !prev.is('\'')) || (sign && after_exponent))) break;
     }
+    if (options.fine) out += "</number>";
   }
 
   // The modern reading: R"delimiter( ... )delimiter", entered with look on the
@@ -275,8 +332,12 @@ struct Converter {
         word();
       } else if (digit && options.modern) {
         number();
+      } else if (options.fine && look.is('.') && is_digit(peek())) {
+        number();
       } else if (look.is('"') || look.is('\'')) {
         quoted();
+      } else if (options.fine && is_operator(look) && !comment_ahead()) {
+        operator_run();
       } else if (look.is('/')) {
         look = read();
         if (look.is('*')) comment(true);
@@ -297,7 +358,9 @@ struct Converter {
 }  // namespace
 
 std::string reference_convert(std::string_view input, const Options& options) {
-  Converter converter{input, options};
+  Options reading = options;
+  reading.modern = options.modern || options.fine;  // -f implies -m
+  Converter converter{input, reading};
   converter.run();
   return converter.out;
 }
@@ -306,4 +369,10 @@ std::vector<std::string_view> reference_keywords(bool modern) {
   std::vector<std::string_view> words(std::begin(kKeywords), std::end(kKeywords));
   if (modern) words.insert(words.end(), std::begin(kModernKeywords), std::end(kModernKeywords));
   return words;
+}
+
+std::vector<std::string_view> reference_fine_words(std::string_view kind) {
+  if (kind == "constant") return {std::begin(kConstants), std::end(kConstants)};
+  if (kind == "type") return {std::begin(kTypes), std::end(kTypes)};
+  return {};
 }

@@ -95,6 +95,17 @@ inline constexpr Splat kTab('\t');
 inline constexpr Splat kSpace(' ');
 inline constexpr Splat kAmpersand('&');
 inline constexpr Splat kSlash('/');
+// The rich reading's operators: ! % & * + - / : < = > ? ^ | ~
+inline constexpr Range kPercentToAmpersand('%', 2);
+inline constexpr Range kStarToPlus('*', 2);
+inline constexpr Range kLessToQuestion('<', 4);
+inline constexpr Splat kBang('!');
+inline constexpr Splat kMinus('-');
+inline constexpr Splat kColon(':');
+inline constexpr Splat kCaret('^');
+inline constexpr Splat kBar('|');
+inline constexpr Splat kTilde('~');
+inline constexpr Splat kDot('.');
 }  // namespace vector
 #endif
 
@@ -143,6 +154,45 @@ inline void classify_block(const unsigned char* bytes, BlockClasses& classes) {
     c.space |= bit(kSpaces ? kClassSpace : 0);
     c.special |= bit(special);
     c.sparse |= bit(sparse);
+  }
+#endif
+  classes = c;
+}
+
+/// What the rich reading (-f) looks for in plain text besides the classes above.
+struct FineClasses {
+  std::uint64_t operators = 0;  // + - * / % = < > ! ~ ^ & | ? :
+  std::uint64_t dots = 0;
+  std::uint64_t blanks = 0;     // spaces and tabs
+  std::uint64_t tabs = 0;
+};
+
+/// Fills [classes] for the 64 bytes from [bytes] on (all 64 must be readable).
+inline void classify_fine_block(const unsigned char* bytes, FineClasses& classes) {
+  FineClasses c;
+#if defined(COLORUNE_VECTOR_CLASSIFIER)
+  using namespace vector;
+  for (int at = 0; at < 64; at += kWidth) {
+    const Vector v = load(bytes + at);
+    const auto bits = [&](Vector x) { return top_bits(x) << at; };
+    const Vector ranges = either(either(kPercentToAmpersand.holds(v), kStarToPlus.holds(v)), kLessToQuestion.holds(v));
+    const Vector singles = either(either(either(equal(v, kBang.get()), equal(v, kMinus.get())),
+                                         either(equal(v, kSlash.get()), equal(v, kColon.get()))),
+                                  either(either(equal(v, kCaret.get()), equal(v, kBar.get())), equal(v, kTilde.get())));
+    c.operators |= bits(either(ranges, singles));
+    c.dots |= bits(equal(v, kDot.get()));
+    const Vector tab = equal(v, kTab.get());
+    c.tabs |= bits(tab);
+    c.blanks |= bits(either(tab, equal(v, kSpace.get())));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const ByteClass k = kByteClasses[bytes[i]];
+    const auto bit = [&](ByteClass wanted) { return static_cast<std::uint64_t>((k & wanted) != 0) << i; };
+    c.operators |= bit(kClassOperator);
+    c.dots |= bit(kClassDot);
+    c.tabs |= bit(kClassTab);
+    c.blanks |= bit(kClassTab | kClassSpace);
   }
 #endif
   classes = c;

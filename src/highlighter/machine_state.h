@@ -23,6 +23,12 @@ enum class Context : std::uint8_t {
   kDirective,              // (directive_backslash)
   kDirectiveBlockComment,  // a block comment inside a directive (and saved_backslash)
   kDirectiveLineComment,   // a line comment that ends the directive it is in
+  // The rich reading (-f) adds:
+  kOperator,               // a run of operator characters
+  kFineNumber,             // a number in its element (number_last)
+  kFineWord,               // a word piece cut by the window, held (word, word_length)
+  kWordBlanks,             // a held word, and the spaces and tabs after it so far
+                           // (blank_columns): a "(" after them makes it a function
 };
 
 /// The elements open in a context, outermost first.
@@ -40,6 +46,8 @@ constexpr OpenElements open_elements(Context context) {
     case Context::kDirective: return {1, {Element::kDirective}};
     case Context::kDirectiveBlockComment:
     case Context::kDirectiveLineComment: return {2, {Element::kDirective, Element::kComment}};
+    case Context::kOperator: return {1, {Element::kOperator}};
+    case Context::kFineNumber: return {1, {Element::kNumber}};
     default: return {0, {}};
   }
 }
@@ -70,6 +78,12 @@ constexpr OpenElements open_elements(Context context) {
 //                           Walk::anchor_backslash a comment in it           (both)        into anchor_backslash (anchor:
 //                                                  (saved_backslash)                       the window's first byte), saved
 //   kDirectiveBlockComment  saved_backslash        walk_directive at "/*"    -             (kept)
+//   The rich reading's (-f, walk_fine*.h):
+//   kOperator               -                      walk_fine_text            -             (kept: its element open)
+//   kFineNumber             number_last            take_fine_number_rest     -             (kept; only at a window's end)
+//   kFineWord               word, word_length      take_fine_run             -             (kept: the piece held)
+//   kWordBlanks             word, word_length,     take_fine_word,           -             (kept: the word held, its
+//                           blank_columns          take_held_word                          blanks counted)
 //
 // Besides the token, every context carries the BlockCarry bits (end_block) and
 // the columns and line numbers (walk_writing.h).
@@ -88,6 +102,12 @@ struct TokenState {
   std::uint16_t piece_left = 0;       // kWordPiece: how many more characters the piece takes
   std::uint8_t delimiter_length = 0;  // kRawLiteral: the delimiter of its closing )delimiter"
   char delimiter[16] = {};
+  // The rich reading: a word whose element the bytes after it decide, not
+  // written yet (kFineWord, kWordBlanks), and the columns of the spaces and
+  // tabs after it, not written yet either (kWordBlanks).
+  std::uint8_t word_length = 0;
+  std::uint64_t blank_columns = 0;
+  char word[255] = {};
 };
 
 /// What one block hands on to the next, one bit each.

@@ -113,7 +113,9 @@ __attribute__((noinline)) void classify_wide_characters(Walk& w, Block& b, const
   take_classes(b, c, ~seconds & b.valid, escapes, machine.carry.word);
 }
 
-// Classifies the block at [bytes], of which [count] bytes are in the window.
+// Classifies the block at [bytes], of which [count] bytes are in the window;
+// with [kFine], for the rich reading too.
+template <bool kFine>
 __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const unsigned char* bytes, unsigned count) {
   MachineState& machine = w.machine;
   BlockClasses c;
@@ -136,9 +138,18 @@ __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const uns
   b.extras = 0;
   if (((c.high & b.valid) | machine.carry.second | machine.carry.utf8) != 0) {
     classify_wide_characters(w, b, c);
-    return;
+  } else {
+    take_classes(b, c, b.valid, 0, machine.carry.word);
   }
-  take_classes(b, c, b.valid, 0, machine.carry.word);
+  if constexpr (kFine) {
+    FineClasses f;
+    classify_fine_block(bytes, f);
+    const std::uint64_t syntax = b.valid & ~b.seconds;
+    b.operators = f.operators & syntax;
+    b.dots = f.dots & syntax;
+    b.blanks = f.blanks & syntax;
+    b.tabs = f.tabs & syntax;
+  }
 }
 
 // Settles the block, walked up to [at], and hands on what the next block needs.

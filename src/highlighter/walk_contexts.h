@@ -28,6 +28,34 @@ namespace {
 // and hold no tab or line feed. A walk that must wait for the next window says
 // so with stop_at.
 
+// What opens a literal, a comment or a directive in plain text, at [p]:
+// returns where the walk goes on.
+__attribute__((always_inline)) inline const unsigned char* open_literal(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kString);
+  w.machine.token.quote = *p;
+  w.escaped_at = nullptr;
+  w.context = Context::kLiteral;
+  return p + 1;
+}
+
+__attribute__((always_inline)) inline const unsigned char* open_comment(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kComment);
+  w.body_start = p + 2;
+  w.context = p[1] == '*' ? Context::kBlockComment : Context::kLineComment;
+  return p + 2;
+}
+
+__attribute__((always_inline)) inline const unsigned char* open_directive(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kDirective);
+  w.anchor = p + 1;
+  w.anchor_backslash = false;
+  w.context = Context::kDirective;
+  return p + 1;
+}
+
 // Plain text: words (a keyword is looked up where the word ends in the block;
 // anything else is take_run's), quotes, "/" + "*" or "/", "#".
 template <bool kModern>
@@ -64,33 +92,15 @@ __attribute__((always_inline)) inline const unsigned char* walk_plain_text(Walk&
     events &= events - 1;
     switch (*p) {
       case '"':
-      case '\'':
-        copy_to(w, c, p);
-        open_element(w, c, Element::kString);
-        w.machine.token.quote = *p;
-        w.escaped_at = nullptr;
-        w.context = Context::kLiteral;
-        return p + 1;
+      case '\'': return open_literal(w, c, p);
       case '/':
         if (p + 1 == w.limit) {
           if (w.at_end) continue;
           return stop_at(w, p);  // a comment or not: the next window tells
         }
-        if (p[1] == '*' || p[1] == '/') {
-          copy_to(w, c, p);
-          open_element(w, c, Element::kComment);
-          w.body_start = p + 2;
-          w.context = p[1] == '*' ? Context::kBlockComment : Context::kLineComment;
-          return p + 2;
-        }
+        if (p[1] == '*' || p[1] == '/') return open_comment(w, c, p);
         continue;  // a lone "/"
-      case '#':
-        copy_to(w, c, p);
-        open_element(w, c, Element::kDirective);
-        w.anchor = p + 1;
-        w.anchor_backslash = false;
-        w.context = Context::kDirective;
-        return p + 1;
+      case '#': return open_directive(w, c, p);
       case '$':
       case '%': continue;
       default: events &= bits_past(bit + write_output_event(w, b, c, bit)); continue;
@@ -329,24 +339,6 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive(Walk& 
       return p + 1;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));
-  }
-  return block_end(b);
-}
-
-__attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
-  switch (w.context) {
-    case Context::kPlainText: break;  // the caller's own
-    case Context::kWordRun: return walk_word_run(w, b, c, from);
-    case Context::kWordPiece: return walk_word_piece(w, b, c, from);
-    case Context::kNumber: return walk_number(w, c, from);
-    case Context::kRawLiteralStart: return walk_raw_literal_start(w, c, from);
-    case Context::kLiteral: return walk_literal(w, b, c, from);
-    case Context::kRawLiteral: return walk_raw_literal(w, b, c, from);
-    case Context::kBlockComment:
-    case Context::kDirectiveBlockComment: return walk_block_comment(w, b, c, from);
-    case Context::kLineComment:
-    case Context::kDirectiveLineComment: return walk_line_comment(w, b, c, from);
-    case Context::kDirective: return walk_directive(w, b, c, from);
   }
   return block_end(b);
 }

@@ -58,6 +58,11 @@ struct Block {
   std::uint64_t output;       // bytes written otherwise than as they are
   std::uint64_t stops;        // bytes that may end plain text: quotes, "/", "#" (and "$", "%")
   unsigned origin_from;       // column_origin accounts for the line feeds below this bit
+  // The rich reading's (-f) own, of syntax bytes alone.
+  std::uint64_t operators;
+  std::uint64_t dots;
+  std::uint64_t blanks;       // spaces and tabs
+  std::uint64_t tabs;
 
   // The syntax bytes equal to one of a few values that only some contexts look
   // for, made when a context first asks in this block (see syntax_bits).
