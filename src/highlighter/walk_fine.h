@@ -264,7 +264,7 @@ __attribute__((always_inline)) inline const unsigned char* take_operators(Walk& 
 __attribute__((always_inline)) inline const unsigned char* walk_fine_text(Walk& w, Block& b, Cursor& c,
                                                                          const unsigned char* from) {
   // The last byte's next is in the next block or window: its dot is looked at.
-  const std::uint64_t number_dots = b.dots & ((b.digit >> 1) | (std::uint64_t{1} << (b.count - 1)));
+  const std::uint64_t number_dots = b.dots & ((b.digit >> 1) | (b.valid ^ (b.valid >> 1)));
   std::uint64_t events =
       (b.word_starts | b.stops | b.output | b.operators | number_dots) & bits_from(bit_of(b, from));
   while (events != 0) {
