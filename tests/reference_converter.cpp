@@ -154,6 +154,19 @@ struct Converter {
       w += look.bytes;
       look = read();
     }
+    // The rich reading: the prefix of a literal is written inside its element.
+    if (options.fine && (look.is('"') || look.is('\'')) && (w == "L" || w == "u" || w == "U" || w == "u8")) {
+      out += "<string>";
+      emit_text(w);
+      quoted(true);
+      return;
+    }
+    if (options.fine && look.is('"') && (w == "R" || w == "LR" || w == "uR" || w == "UR" || w == "u8R")) {
+      out += "<string>";
+      emit_text(w);
+      raw_literal(true);
+      return;
+    }
     const std::string kind = options.fine ? fine_kind(w) : listed(w, reference_keywords(options.modern)) ? "keyword" : "";
     if (!kind.empty()) {
       out += "<" + kind + ">";
@@ -213,10 +226,11 @@ struct Converter {
   }
 
   // The modern reading: R"delimiter( ... )delimiter", entered with look on the
-  // double quote. Anything but a delimiter character or "(" before the "("
-  // makes it an ordinary literal from that character on.
-  void raw_literal() {
-    out += "<string>";
+  // double quote, its element [opened] or not. Anything but a delimiter
+  // character or "(" before the "(" makes it an ordinary literal from that
+  // character on.
+  void raw_literal(bool opened = false) {
+    if (!opened) out += "<string>";
     emit(look);
     std::string delimiter;
     for (;;) {
@@ -246,8 +260,69 @@ struct Converter {
       if (recent.size() > 2 * closer.size()) recent.erase(0, recent.size() - closer.size());
       if (recent.size() >= closer.size() && recent.compare(recent.size() - closer.size(), closer.size(), closer) == 0) break;
     }
-    out += "</string>";
     look = read();
+    if (options.fine) suffix(true);
+    out += "</string>";
+  }
+
+  // The rich reading: after a literal's closing quote, a "_" and every word
+  // character after it, or after a string literal "s" or "sv" that no word
+  // character follows, inside its element.
+  void suffix(bool string_literal) {
+    if (look.is('_')) {
+      while (look.word()) {
+        emit(look);
+        look = read();
+      }
+      return;
+    }
+    if (!string_literal || !look.is('s')) return;
+    const std::size_t after_s = pos;
+    if (!char_at(after_s).word()) {
+      emit(look);
+      look = read();
+    } else if (char_at(after_s).is('v') && !char_at(after_s + 1).word()) {
+      emit(look);
+      look = read();
+      emit(look);
+      look = read();
+    }
+  }
+
+  // The rich reading: an escape in an ordinary literal closed by [quote],
+  // entered with look on its backslash, which no line feed nor the end
+  // follows; [escaped] is the literal's own rule (a backslash escapes the
+  // next character), which alone says where it ends.
+  void escape(const Char& quote, bool& escaped) {
+    const auto hex = [](const Char& c) {
+      return c.bytes.size() == 1 && std::string_view("0123456789abcdefABCDEF").find(c.bytes[0]) != std::string_view::npos;
+    };
+    const auto octal = [](const Char& c) { return c.bytes.size() == 1 && c.bytes[0] >= '0' && c.bytes[0] <= '7'; };
+    out += "<escape>";
+    emit(look);  // the backslash
+    const Char letter = read();
+    emit(letter);
+    look = read();
+    escaped = false;
+    if (look.is('{') && (letter.is('x') || letter.is('u') || letter.is('N') || letter.is('o'))) {
+      // Up to the first "}", ending before a line feed or the literal's end.
+      for (;;) {
+        if (look.end() || look.is('\n') || (look.bytes == quote.bytes && !escaped)) break;
+        emit(look);
+        const bool closed = look.is('}');
+        escaped = look.is('\\') && !escaped;
+        look = read();
+        if (closed) break;
+      }
+    } else {
+      int digits = letter.is('x') ? -1 : letter.is('u') ? 4 : letter.is('U') ? 8 : octal(letter) ? 2 : 0;
+      const bool hexadecimal = letter.is('x') || letter.is('u') || letter.is('U');
+      for (; digits != 0 && (hexadecimal ? hex(look) : octal(look)); --digits) {
+        emit(look);
+        look = read();
+      }
+    }
+    out += "</escape>";
   }
 
   void comment(bool block) {
@@ -266,9 +341,10 @@ struct Converter {
     look = read();
   }
 
-  void quoted() {
+  // A literal, its element [opened] or not.
+  void quoted(bool opened = false) {
     const Char quote = look;
-    out += "<string>";
+    if (!opened) out += "<string>";
     emit(quote);
     look = read();
     literal_rest(quote);
@@ -285,8 +361,17 @@ struct Converter {
         out += "</string>";
         return;
       }
+      if (options.fine && look.is('\\') && !escaped && !peek().end() && !peek().is('\n')) {
+        escape(quote, escaped);
+        continue;
+      }
       emit(look);
-      if (look.bytes == quote.bytes && !escaped) break;
+      if (look.bytes == quote.bytes && !escaped) {
+        look = read();
+        if (options.fine) suffix(quote.is('"'));
+        out += "</string>";
+        return;
+      }
       escaped = look.is('\\') && !escaped;
       look = read();
     }

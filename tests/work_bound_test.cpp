@@ -43,11 +43,14 @@ TEST(WorkBound, LongRunsOfEveryKindInEveryContext) {
 TEST(WorkBound, TheRichReadingsLongDecisions) {
   // What the rich reading decides by bytes far ahead: a word is a function
   // when a "(" follows its blanks, a million of them; an operator, a word
-  // piece, an escape, a directive's literals go on as long as they go.
+  // piece, an escape, a suffix, a directive's literals go on as long as they
+  // go.
   const std::string million(1000000, ' ');
   const std::string inputs[] = {"f" + million + "(x)", "f" + std::string(1000000, '\t') + "(", "f" + million,
                                 std::string(1000000, '+'), std::string(1000000, '<') + "/*",
-                                std::string(1000000, 'a') + " (", std::string(1000000, '7')};
+                                std::string(1000000, 'a') + " (", std::string(1000000, '7'),
+                                "\"\\x" + std::string(1000000, 'f'), "'\\u{" + std::string(1000000, 'a') + "}'",
+                                "\"" + std::string(1000000, '\\'), "\"\"_" + std::string(1000000, 'x')};
   for (const std::string& input : inputs) {
     for (const bool no_pre : {false, true}) {
       Options options = make_options(false, no_pre, 4, false, true);

@@ -29,6 +29,17 @@ enum class Context : std::uint8_t {
   kFineWord,               // a word piece cut by the window, held (word, word_length)
   kWordBlanks,             // a held word, and the spaces and tabs after it so far
                            // (blank_columns): a "(" after them makes it a function
+  kEscape,                 // an escape in a literal (escape_kind, escape_left)
+  kSuffix,                 // a literal's suffix, after its closing quote
+};
+
+/// The rich reading: what the rest of an escape in a literal takes.
+enum class EscapeKind : std::uint8_t {
+  kCharacter,    // one character (escape_left: 1 before its first byte)
+  kHex,          // every hexadecimal digit
+  kHexDigits,    // up to escape_left hexadecimal digits
+  kOctalDigits,  // up to escape_left octal digits
+  kBraced,       // up to and including a "}", ending before a line feed or the literal's end
 };
 
 /// The elements open in a context, outermost first.
@@ -48,6 +59,8 @@ constexpr OpenElements open_elements(Context context) {
     case Context::kDirectiveLineComment: return {2, {Element::kDirective, Element::kComment}};
     case Context::kOperator: return {1, {Element::kOperator}};
     case Context::kFineNumber: return {1, {Element::kNumber}};
+    case Context::kEscape: return {2, {Element::kString, Element::kEscape}};
+    case Context::kSuffix: return {1, {Element::kString}};
     default: return {0, {}};
   }
 }
@@ -84,6 +97,9 @@ constexpr OpenElements open_elements(Context context) {
 //   kFineWord               word, word_length      take_fine_run             -             (kept: the piece held)
 //   kWordBlanks             word, word_length,     take_fine_word,           -             (kept: the word held, its
 //                           blank_columns          take_held_word                          blanks counted)
+//   kEscape                 escape_kind,           open_escape               -             (kept; an escape's letter and
+//                           escape_left                                                    brace are read again)
+//   kSuffix                 -                      take_suffix               -             (kept: its element open)
 //
 // Besides the token, every context carries the BlockCarry bits (end_block) and
 // the columns and line numbers (walk_writing.h).
@@ -106,6 +122,8 @@ struct TokenState {
   // written yet (kFineWord, kWordBlanks), and the columns of the spaces and
   // tabs after it, not written yet either (kWordBlanks).
   std::uint8_t word_length = 0;
+  EscapeKind escape_kind = EscapeKind::kCharacter;  // kEscape
+  std::uint8_t escape_left = 0;
   std::uint64_t blank_columns = 0;
   char word[255] = {};
 };

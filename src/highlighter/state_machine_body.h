@@ -41,6 +41,7 @@
 #include "highlighter/walk_blocks.h"
 #include "highlighter/walk_contexts.h"
 #include "highlighter/walk_fine.h"
+#include "highlighter/walk_fine_literals.h"
 #include "highlighter/walk_state.h"
 
 namespace colorune::internal {
@@ -60,8 +61,10 @@ __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w,
     case Context::kWordPiece: return walk_word_piece(w, b, c, from);
     case Context::kNumber: return walk_number(w, c, from);
     case Context::kRawLiteralStart: return walk_raw_literal_start(w, c, from);
-    case Context::kLiteral: return walk_literal(w, b, c, from);
-    case Context::kRawLiteral: return walk_raw_literal(w, b, c, from);
+    case Context::kLiteral:
+      if constexpr (kFine) return walk_fine_literal(w, b, c, from);
+      return walk_literal(w, b, c, from);
+    case Context::kRawLiteral: return walk_raw_literal<kFine>(w, b, c, from);
     case Context::kBlockComment:
     case Context::kDirectiveBlockComment: return walk_block_comment(w, b, c, from);
     case Context::kLineComment:
@@ -79,6 +82,12 @@ __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w,
       break;
     case Context::kWordBlanks:
       if constexpr (kFine) return walk_word_blanks(w, b, c, from);
+      break;
+    case Context::kEscape:
+      if constexpr (kFine) return walk_escape(w, b, c, from);
+      break;
+    case Context::kSuffix:
+      if constexpr (kFine) return take_suffix(w, c, from);
       break;
   }
   return block_end(b);

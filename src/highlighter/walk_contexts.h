@@ -149,19 +149,22 @@ __attribute__((always_inline)) inline const unsigned char* walk_number(Walk& w, 
   return take_number(w, c, from, w.machine.token.number_last);
 }
 
-// The double quote of a raw literal, and its delimiter up to "(": anything else
-// before the "(" makes it an ordinary literal from that character on.
-__attribute__((always_inline)) inline const unsigned char* walk_raw_literal_start(Walk& w, Cursor& c, const unsigned char* from) {
-  const unsigned char* const quote = from;
+// The double quote of a raw literal at [quote], and its delimiter up to "(":
+// anything else before the "(" makes it an ordinary literal from that
+// character on. Its element opens at [start]: the quote, or in the rich
+// reading the prefix before it.
+__attribute__((always_inline)) inline const unsigned char* take_raw_literal_start(Walk& w, Cursor& c,
+                                                                                 const unsigned char* start,
+                                                                                 const unsigned char* quote) {
   const unsigned char* p = quote + 1;
   while (p < w.limit && static_cast<std::size_t>(p - quote) <= kLongestDelimiter && is_delimiter_char(*p)) ++p;
   w.machine.work += static_cast<std::uint64_t>(p - quote);
   if (p == w.limit && !w.at_end) {
-    return stop_at(w, quote);  // the next window tells
+    return stop_at(w, start);  // the next window tells
   }
-  copy_to(w, c, quote);
+  copy_to(w, c, start);
   open_element(w, c, Element::kString);
-  copy_escaped(w, c, quote, p);
+  copy_escaped(w, c, start, p);
   if (p < w.limit && *p == '(') {
     w.machine.token.delimiter_length = static_cast<std::uint8_t>(p - quote - 1);
     std::memcpy(w.machine.token.delimiter, quote + 1, w.machine.token.delimiter_length);
@@ -172,6 +175,10 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal_star
   w.escaped_at = nullptr;
   w.context = Context::kLiteral;
   return p;
+}
+
+__attribute__((always_inline)) inline const unsigned char* walk_raw_literal_start(Walk& w, Cursor& c, const unsigned char* from) {
+  return take_raw_literal_start(w, c, from, from);
 }
 
 __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
@@ -207,6 +214,49 @@ __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w,
   return block_end(b);
 }
 
+// The rich reading: a literal's suffix from [from] on, its element open: a "_"
+// and every word character after it.
+__attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, Cursor& c, const unsigned char* from) {
+  const unsigned char* p = from;
+  while (p < w.limit && is_word_char(*p)) ++p;
+  w.machine.work += static_cast<std::uint64_t>(p - from);
+  if (p == w.limit && !w.at_end) {
+    w.context = Context::kSuffix;  // it may go on in the next window
+    return p;
+  }
+  copy_to(w, c, p);
+  close_element(c, Element::kString);
+  w.context = Context::kPlainText;
+  return p;
+}
+
+// The rich reading: the end of a literal whose closing quote (or raw literal's
+// closer) ends before [after], with its suffix inside its element: a "_" and
+// every word character after it, or after a string literal "s" or "sv" that no
+// word character follows. Where bytes past the window's limit decide, the walk
+// goes on from [again] with the next window.
+__attribute__((always_inline)) inline const unsigned char* close_fine_literal(Walk& w, Cursor& c,
+                                                                             const unsigned char* again,
+                                                                             const unsigned char* after,
+                                                                             bool string_literal) {
+  if (w.limit - after < 3 && !w.at_end) return stop_at(w, again);
+  const auto word_at = [&](const unsigned char* p) { return p < w.limit && is_word_char(*p); };
+  if (after < w.limit && *after == '_') return take_suffix(w, c, after);
+  const unsigned char* end = after;
+  if (string_literal && after < w.limit && *after == 's') {
+    if (!word_at(after + 1)) {
+      end = after + 1;
+    } else if (after[1] == 'v' && !word_at(after + 2)) {
+      end = after + 2;
+    }
+  }
+  copy_to(w, c, end);
+  close_element(c, Element::kString);
+  w.context = Context::kPlainText;
+  return end;
+}
+
+template <bool kFine>
 __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
   std::uint64_t events = (syntax_bits(b, kAskedParen) | b.output) & bits_from(bit_of(b, from));
   const std::size_t closer = w.machine.token.delimiter_length + 1u;  // the delimiter, then a double quote
@@ -231,6 +281,11 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk
       return stop_at(w, p);  // the next window tells
     }
     const unsigned char* const end = p + 1 + closer;
+    if constexpr (kFine) {
+      if (w.limit - end < 3 && !w.at_end) return stop_at(w, p);  // its suffix: the next window tells
+      copy_escaped(w, c, p, end);
+      return close_fine_literal(w, c, p, end, true);
+    }
     copy_escaped(w, c, p, end);
     close_element(c, Element::kString);
     w.context = Context::kPlainText;

@@ -82,6 +82,15 @@ inline void hold_word(Walk& w, Cursor& c, const unsigned char* word, std::size_t
   c.copied = after;
 }
 
+// The prefix of an ordinary literal: L, u, U or u8.
+constexpr bool is_literal_prefix(const unsigned char* word, std::size_t length) {
+  switch (length) {
+    case 1: return word[0] == 'L' || word[0] == 'u' || word[0] == 'U';
+    case 2: return word[0] == 'u' && word[1] == '8';
+    default: return false;
+  }
+}
+
 enum class Follows { kParenthesis, kOther, kUnknown };
 
 // What the first byte after a word's spaces and tabs is, the word ending at
@@ -107,6 +116,18 @@ __attribute__((always_inline)) inline Follows what_follows(const Walk& w, const 
 __attribute__((always_inline)) inline const unsigned char* take_fine_word(Walk& w, const Block& b, Cursor& c,
                                                                          const unsigned char* word, std::size_t length,
                                                                          const unsigned char* after) {
+  // The prefix of a literal: inside its element.
+  if (length <= 3 && after < w.limit && (*after == '"' || *after == '\'')) {
+    if (is_literal_prefix(word, length)) {
+      copy_to(w, c, word);
+      open_element(w, c, Element::kString);
+      w.machine.token.quote = *after;
+      w.escaped_at = nullptr;
+      w.context = Context::kLiteral;
+      return after + 1;
+    }
+    if (*after == '"' && is_raw_prefix(word, length)) return take_raw_literal_start(w, c, word, after);
+  }
   Element element;
   if (is_listed_in_window(word, length, element)) {
     write_in_element(w, c, word, after, element);
@@ -114,10 +135,6 @@ __attribute__((always_inline)) inline const unsigned char* take_fine_word(Walk& 
   }
   if (ends_in_t(word, length)) {
     write_in_element(w, c, word, after, Element::kType);
-    return after;
-  }
-  if (after < w.limit && *after == '"' && is_raw_prefix(word, length)) {
-    w.context = Context::kRawLiteralStart;
     return after;
   }
   switch (what_follows(w, b, after)) {
@@ -149,8 +166,14 @@ inline const unsigned char* take_held_word(Walk& w, const Block& b, Cursor& c, c
   return after;
 }
 
-// Ends a number element at [end], unless the window's limit left it open.
-__attribute__((always_inline)) inline const unsigned char* end_fine_number(Walk& w, Cursor& c, const unsigned char* end) {
+// The rest of a number from [from] on, its element open, the byte before
+// [from] being [last]: the element ends where the number does, unless the
+// window's limit leaves it open.
+__attribute__((always_inline)) inline const unsigned char* take_fine_number_rest(Walk& w, Cursor& c,
+                                                                                const unsigned char* from,
+                                                                                unsigned char last) {
+  w.context = Context::kPlainText;
+  const unsigned char* const end = take_number(w, c, from, last);
   if (w.context == Context::kNumber) {
     w.context = Context::kFineNumber;
     return end;
@@ -167,7 +190,7 @@ __attribute__((always_inline)) inline const unsigned char* take_fine_number(Walk
                                                                            const unsigned char* end) {
   copy_to(w, c, start);
   open_element(w, c, Element::kNumber);
-  return end_fine_number(w, c, take_number(w, c, end, end[-1]));
+  return take_fine_number_rest(w, c, end, end[-1]);
 }
 
 // A run of word characters [first, end), where end is the first byte after it
@@ -287,9 +310,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_text(Walk& 
         events &= events - 1;
         continue;
       }
-      copy_to(w, c, p);
-      open_element(w, c, Element::kNumber);
-      next = end_fine_number(w, c, take_number(w, c, p + 1, '.'));
+      next = take_fine_number(w, c, p, p + 1);
     } else {
       events &= events - 1;
       switch (*p) {
@@ -369,8 +390,7 @@ inline const unsigned char* walk_word_blanks(Walk& w, Block& b, Cursor& c, const
 
 __attribute__((always_inline)) inline const unsigned char* walk_fine_number(Walk& w, Cursor& c,
                                                                            const unsigned char* from) {
-  w.context = Context::kPlainText;
-  return end_fine_number(w, c, take_number(w, c, from, w.machine.token.number_last));
+  return take_fine_number_rest(w, c, from, w.machine.token.number_last);
 }
 
 // At the end of the input: a word still held is written, plain or a type.

@@ -128,6 +128,20 @@ constexpr char kSpaces[] =
     "                                                                                                    ";
 static_assert(sizeof kSpaces - 1 >= 99);
 
+// [spaces] spaces, or without <pre> as many "&nbsp;".
+__attribute__((always_inline)) inline void put_spaces(const Walk& w, Cursor& c, std::int64_t spaces) {
+  if (w.no_pre) {
+    put_nbsp(c, spaces);
+  } else {
+    for (; spaces > 99; spaces -= 99) {
+      std::memcpy(c.out, kSpaces, 99);
+      c.out += 99;
+    }
+    std::memcpy(c.out, kSpaces, 99);
+    c.out += spaces;
+  }
+}
+
 // How many spaces a run of [tabs] tabs from [bit] in the block expands to: the
 // first goes to the next tab stop, each other one a whole tab width on. The
 // columns go on after them.
@@ -153,17 +167,7 @@ __attribute__((always_inline)) inline unsigned write_tabs(Walk& w, Block& b, Cur
   while (bit + tabs < b.count && p[tabs] == '\t') ++tabs;  // a byte after a tab is no second byte
   copy_to(w, c, p);
   c.copied = p + tabs;
-  std::int64_t spaces = measure_tabs(w, b, bit, tabs);
-  if (w.no_pre) {
-    put_nbsp(c, spaces);
-  } else {
-    for (; spaces > 99; spaces -= 99) {
-      std::memcpy(c.out, kSpaces, 99);
-      c.out += 99;
-    }
-    std::memcpy(c.out, kSpaces, 99);
-    c.out += spaces;
-  }
+  put_spaces(w, c, measure_tabs(w, b, bit, tabs));
   return tabs;
 }
 
@@ -204,6 +208,24 @@ __attribute__((always_inline)) inline unsigned write_output_event(Walk& w, Block
     case '\t': return write_tabs(w, b, c, bit);
     case ' ': return write_spaces(w, b, c, bit);
     default: write_line_feed(w, c, p); return 1;
+  }
+}
+
+// An event of b.output that is one byte alone, even in a run of tabs or spaces.
+inline void write_output_byte(Walk& w, Block& b, Cursor& c, unsigned bit) {
+  const unsigned char* const p = b.bytes + bit;
+  switch (*p) {
+    case '\t':
+      copy_to(w, c, p);
+      c.copied = p + 1;
+      put_spaces(w, c, measure_tabs(w, b, bit, 1));
+      return;
+    case ' ':
+      copy_to(w, c, p);
+      put_nbsp(c, 1);
+      c.copied = p + 1;
+      return;
+    default: write_output_event(w, b, c, bit); return;
   }
 }
 
