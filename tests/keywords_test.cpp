@@ -54,7 +54,9 @@ TEST(Keywords, TheRichReadingsTypesAndConstantsAreTheReferences) {
     const bool constant = std::count(constants.begin(), constants.end(), k.word) > 0;
     const Element expected = type ? Element::kType : constant ? Element::kConstant : Element::kKeyword;
     EXPECT_EQ(index_of(expected), index_of(k.fine)) << k.word;
-    if (k.reading == Reading::kFine) EXPECT_TRUE(type || constant) << k.word;
+    if (k.reading == Reading::kFine) {
+      EXPECT_TRUE(type || constant) << k.word;
+    }
     listed.erase(k.word);
   }
   EXPECT_TRUE(listed.empty()) << *listed.begin() << " is the reference's, not the table's";
@@ -91,7 +93,9 @@ TEST(Keywords, LookupAgreesWithTheTableOnWordsAndNearMisses) {
         Element element;
         const bool listed = is_listed_in_window(reinterpret_cast<const unsigned char*>(padded.data()), word.size(), element);
         EXPECT_EQ(row != std::end(keyword_table), listed) << '"' << word << '"';
-        if (listed && row != std::end(keyword_table)) EXPECT_EQ(index_of(row->fine), index_of(element)) << word;
+        if (listed && row != std::end(keyword_table)) {
+          EXPECT_EQ(index_of(row->fine), index_of(element)) << word;
+        }
       }
       EXPECT_EQ(in_table(word, modern), is_keyword(word.c_str(), modern)) << '"' << word << '"' << modern;
       std::string padded = word + std::string(16, 'x');  // the window compares 16 bytes at once
