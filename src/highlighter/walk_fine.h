@@ -59,7 +59,7 @@ __attribute__((noinline)) char* write_held_word(Walk& w, char* at, Element eleme
   write_bytes(out, token.word, token.word_length);
   if (in_element) write_tag(out, close_tag(element));
   for (std::uint64_t left = token.blank_columns; left > 0;) {
-    const std::uint64_t n = left < 10 ? left : 10;
+    const std::size_t n = left < 10 ? static_cast<std::size_t>(left) : 10;
     if (w.no_pre) {
       write_bytes(out, kTenNbsp, 6 * n);
     } else {
