@@ -63,6 +63,7 @@ struct Converter {
   std::int64_t column = 0;
   std::uint64_t line = 1;
   Char look = {};
+  Char last = {};  // the last character written
 
   bool in_range(std::size_t at, int low, int high) const {
     return at < in.size() && static_cast<unsigned char>(in[at]) >= low && static_cast<unsigned char>(in[at]) <= high;
@@ -113,6 +114,7 @@ struct Converter {
   }
 
   void emit(const Char& c) {
+    last = c;
     const std::string& b = c.bytes;
     if (b.size() > 1 || static_cast<unsigned char>(b[0]) >= 0x80) {
       out += b[0];
@@ -406,6 +408,102 @@ struct Converter {
     look = read();
   }
 
+  // The rich reading's directive: a header name after include, include_next,
+  // import or embed; elsewhere ordinary literals and numbers in their
+  // elements, words plain. The characters of literals and header names count
+  // as the directive's own text for its backslash continuation, as every
+  // character but a lone "/" and comments does.
+  void directive_fine() {
+    out += "<preprocessor>";
+    emit({"#"});
+    look = read();
+    Char prev{"\x01"};
+    enum { kFirstWord, kHeaderName, kRest } state = kFirstWord;  // spaces and tabs keep it
+    for (;;) {
+      if (look.end()) break;
+      if (look.is('/') && (peek().is('*') || peek().is('/'))) {
+        look = read();
+        if (look.is('/')) {
+          comment(false);
+          out += "</preprocessor>";
+          return;
+        }
+        comment(true);
+        state = kRest;
+        continue;
+      }
+      if (look.is('\n')) {
+        emit(look);
+        if (!prev.is('\\')) break;
+        prev = look;
+        look = read();
+        state = kRest;
+        continue;
+      }
+      if (look.is(' ') || look.is('\t')) {
+        emit(look);
+        prev = look;
+        look = read();
+        continue;
+      }
+      if (state == kHeaderName && (look.is('<') || look.is('"'))) {
+        header_name();
+        prev = last;
+        state = kRest;
+        continue;
+      }
+      const bool first_word = state == kFirstWord;
+      state = kRest;
+      if (look.word() && !is_digit(look)) {
+        std::string w;
+        while (w.size() < 255 && look.word()) {
+          w += look.bytes;
+          look = read();
+        }
+        if ((look.is('"') || look.is('\'')) && (w == "L" || w == "u" || w == "U" || w == "u8")) {
+          out += "<string>";
+          emit_text(w);
+          quoted(true);
+        } else {
+          emit_text(w);
+          if (first_word && (w == "include" || w == "include_next" || w == "import" || w == "embed")) state = kHeaderName;
+        }
+      } else if (is_digit(look) || (look.is('.') && is_digit(peek()))) {
+        number();
+      } else if (look.is('"') || look.is('\'')) {
+        quoted();
+      } else if (look.is('/')) {
+        emit(look);  // a lone "/": not the directive's own text
+        look = read();
+        continue;
+      } else {
+        emit(look);
+        look = read();
+      }
+      prev = last;
+    }
+    out += "</preprocessor>";
+    look = read();
+  }
+
+  // The rich reading: a header name, entered with look on its "<" or double
+  // quote, up to the next ">" or double quote on its line, taken as it is.
+  void header_name() {
+    const char closer = look.is('<') ? '>' : '"';
+    out += "<string>";
+    emit(look);
+    for (;;) {
+      look = read();
+      if (look.end() || look.is('\n')) break;
+      emit(look);
+      if (look.is(closer)) {
+        look = read();
+        break;
+      }
+    }
+    out += "</string>";
+  }
+
   void run() {
     if (!options.no_pre) out += "<pre>";
     out += "<code>";
@@ -429,7 +527,11 @@ struct Converter {
         else if (look.is('/')) comment(false);
         else emit({"/"});
       } else if (look.is('#')) {
-        directive();
+        if (options.fine) {
+          directive_fine();
+        } else {
+          directive();
+        }
       } else {
         emit(look);
         look = read();

@@ -45,12 +45,15 @@ TEST(WorkBound, TheRichReadingsLongDecisions) {
   // when a "(" follows its blanks, a million of them; an operator, a word
   // piece, an escape, a suffix, a directive's literals go on as long as they
   // go.
-  const std::string million(1000000, ' ');
-  const std::string inputs[] = {"f" + million + "(x)", "f" + std::string(1000000, '\t') + "(", "f" + million,
-                                std::string(1000000, '+'), std::string(1000000, '<') + "/*",
-                                std::string(1000000, 'a') + " (", std::string(1000000, '7'),
-                                "\"\\x" + std::string(1000000, 'f'), "'\\u{" + std::string(1000000, 'a') + "}'",
-                                "\"" + std::string(1000000, '\\'), "\"\"_" + std::string(1000000, 'x')};
+  // A million of [unit] between [before] and [after].
+  const auto shape = [](std::string before, char unit, const char* after) {
+    return before.append(1000000, unit).append(after);
+  };
+  const std::string inputs[] = {shape("f", ' ', "(x)"),        shape("f", '\t', "("),     shape("f", ' ', ""),
+                                shape("", '+', ""),            shape("", '<', "/*"),      shape("", 'a', " ("),
+                                shape("", '7', ""),            shape("\"\\x", 'f', ""),  shape("'\\u{", 'a', "}'"),
+                                shape("\"", '\\', ""),         shape("\"\"_", 'x', ""),   shape("#define X ", '"', ""),
+                                shape("#include", ' ', "<x>"), shape("#define X ", 'w', "1")};
   for (const std::string& input : inputs) {
     for (const bool no_pre : {false, true}) {
       Options options = make_options(false, no_pre, 4, false, true);

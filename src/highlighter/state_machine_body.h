@@ -41,6 +41,7 @@
 #include "highlighter/walk_blocks.h"
 #include "highlighter/walk_contexts.h"
 #include "highlighter/walk_fine.h"
+#include "highlighter/walk_fine_directives.h"
 #include "highlighter/walk_fine_literals.h"
 #include "highlighter/walk_state.h"
 
@@ -69,7 +70,9 @@ __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w,
     case Context::kDirectiveBlockComment: return walk_block_comment(w, b, c, from);
     case Context::kLineComment:
     case Context::kDirectiveLineComment: return walk_line_comment(w, b, c, from);
-    case Context::kDirective: return walk_directive(w, b, c, from);
+    case Context::kDirective:
+      if constexpr (kFine) return walk_fine_directive(w, b, c, from);
+      return walk_directive(w, b, c, from);
     // The rich reading's own.
     case Context::kOperator:
       if constexpr (kFine) return take_operators(w, b, c, from);
@@ -87,7 +90,26 @@ __attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w,
       if constexpr (kFine) return walk_escape(w, b, c, from);
       break;
     case Context::kSuffix:
-      if constexpr (kFine) return take_suffix(w, c, from);
+    case Context::kDirectiveSuffix:
+      if constexpr (kFine) return take_suffix(w, c, from, w.context == Context::kDirectiveSuffix);
+      break;
+    case Context::kDirectiveLiteral:
+      if constexpr (kFine) return walk_fine_literal(w, b, c, from);
+      break;
+    case Context::kDirectiveEscape:
+      if constexpr (kFine) return walk_escape(w, b, c, from);
+      break;
+    case Context::kDirectiveNumber:
+      if constexpr (kFine) return walk_fine_number(w, c, from);
+      break;
+    case Context::kHeaderName:
+      if constexpr (kFine) return walk_header_name(w, b, c, from);
+      break;
+    case Context::kDirectiveWordRun:
+      if constexpr (kFine) return walk_directive_word_run(w, b, c, from);
+      break;
+    case Context::kDirectiveWordPiece:
+      if constexpr (kFine) return walk_directive_word_piece(w, b, c, from);
       break;
   }
   return block_end(b);
@@ -141,7 +163,7 @@ void walk_blocks(MachineState& machine, InputWindow& input, OutputBuffer& out, c
     } while (next < block_end(b) && w.stop == nullptr);
     if (w.stop == nullptr) w.stop = block_stop;
     if (w.stop != nullptr) next = w.stop;
-    end_block(w, b, next);
+    end_block<kFine>(w, b, next);
     if (w.stop != nullptr) break;
     p = next;
   }

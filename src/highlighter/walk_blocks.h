@@ -152,7 +152,9 @@ __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const uns
   }
 }
 
-// Settles the block, walked up to [at], and hands on what the next block needs.
+// Settles the block, walked up to [at], and hands on what the next block needs;
+// with [kFine], for the rich reading's contexts too.
+template <bool kFine>
 void end_block(Walk& w, Block& b, const unsigned char* at) {
   MachineState& machine = w.machine;
   // A walk may stop before the block, on a piece of a word that began earlier.
@@ -183,6 +185,11 @@ void end_block(Walk& w, Block& b, const unsigned char* at) {
     case Context::kDirective:
       w.anchor_backslash = directive_backslash_before(w, b, at);
       w.anchor = at;
+      break;
+    case Context::kHeaderName:
+    case Context::kDirectiveLiteral:
+    case Context::kDirectiveEscape:
+      if constexpr (kFine) machine.token.after_backslash = last == '\\' && last_is_syntax;
       break;
     default: break;
   }

@@ -214,19 +214,34 @@ __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w,
   return block_end(b);
 }
 
+// The rich reading: where the walk goes on after an element that stands in
+// plain text, or [in_directive] in a directive, whose own text goes on at [at]
+// (its last character a backslash or not).
+__attribute__((always_inline)) inline void leave_element(Walk& w, bool in_directive, const unsigned char* at,
+                                                         bool backslash) {
+  if (!in_directive) {
+    w.context = Context::kPlainText;
+    return;
+  }
+  w.context = Context::kDirective;
+  w.anchor = at;
+  w.anchor_backslash = backslash;
+}
+
 // The rich reading: a literal's suffix from [from] on, its element open: a "_"
 // and every word character after it.
-__attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, Cursor& c, const unsigned char* from) {
+__attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, Cursor& c, const unsigned char* from,
+                                                                      bool in_directive) {
   const unsigned char* p = from;
   while (p < w.limit && is_word_char(*p)) ++p;
   w.machine.work += static_cast<std::uint64_t>(p - from);
   if (p == w.limit && !w.at_end) {
-    w.context = Context::kSuffix;  // it may go on in the next window
+    w.context = in_directive ? Context::kDirectiveSuffix : Context::kSuffix;  // it may go on in the next window
     return p;
   }
   copy_to(w, c, p);
   close_element(c, Element::kString);
-  w.context = Context::kPlainText;
+  leave_element(w, in_directive, p, false);
   return p;
 }
 
@@ -238,10 +253,10 @@ __attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, 
 __attribute__((always_inline)) inline const unsigned char* close_fine_literal(Walk& w, Cursor& c,
                                                                              const unsigned char* again,
                                                                              const unsigned char* after,
-                                                                             bool string_literal) {
+                                                                             bool string_literal, bool in_directive) {
   if (w.limit - after < 3 && !w.at_end) return stop_at(w, again);
   const auto word_at = [&](const unsigned char* p) { return p < w.limit && is_word_char(*p); };
-  if (after < w.limit && *after == '_') return take_suffix(w, c, after);
+  if (after < w.limit && *after == '_') return take_suffix(w, c, after, in_directive);
   const unsigned char* end = after;
   if (string_literal && after < w.limit && *after == 's') {
     if (!word_at(after + 1)) {
@@ -252,7 +267,7 @@ __attribute__((always_inline)) inline const unsigned char* close_fine_literal(Wa
   }
   copy_to(w, c, end);
   close_element(c, Element::kString);
-  w.context = Context::kPlainText;
+  leave_element(w, in_directive, end, false);
   return end;
 }
 
@@ -284,7 +299,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk
     if constexpr (kFine) {
       if (w.limit - end < 3 && !w.at_end) return stop_at(w, p);  // its suffix: the next window tells
       copy_escaped(w, c, p, end);
-      return close_fine_literal(w, c, p, end, true);
+      return close_fine_literal(w, c, p, end, true, false);
     }
     copy_escaped(w, c, p, end);
     close_element(c, Element::kString);

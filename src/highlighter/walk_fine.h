@@ -168,18 +168,19 @@ inline const unsigned char* take_held_word(Walk& w, const Block& b, Cursor& c, c
 
 // The rest of a number from [from] on, its element open, the byte before
 // [from] being [last]: the element ends where the number does, unless the
-// window's limit leaves it open.
+// window's limit leaves it open. In plain text, or [in_directive].
 __attribute__((always_inline)) inline const unsigned char* take_fine_number_rest(Walk& w, Cursor& c,
                                                                                 const unsigned char* from,
-                                                                                unsigned char last) {
+                                                                                unsigned char last, bool in_directive) {
   w.context = Context::kPlainText;
   const unsigned char* const end = take_number(w, c, from, last);
   if (w.context == Context::kNumber) {
-    w.context = Context::kFineNumber;
+    w.context = in_directive ? Context::kDirectiveNumber : Context::kFineNumber;
     return end;
   }
   copy_to(w, c, end);
   close_element(c, Element::kNumber);
+  leave_element(w, in_directive, end, false);
   return end;
 }
 
@@ -187,10 +188,11 @@ __attribute__((always_inline)) inline const unsigned char* take_fine_number_rest
 // element.
 __attribute__((always_inline)) inline const unsigned char* take_fine_number(Walk& w, Cursor& c,
                                                                            const unsigned char* start,
-                                                                           const unsigned char* end) {
+                                                                           const unsigned char* end,
+                                                                           bool in_directive) {
   copy_to(w, c, start);
   open_element(w, c, Element::kNumber);
-  return take_fine_number_rest(w, c, end, end[-1]);
+  return take_fine_number_rest(w, c, end, end[-1], in_directive);
 }
 
 // A run of word characters [first, end), where end is the first byte after it
@@ -202,7 +204,7 @@ inline const unsigned char* take_fine_run(Walk& w, const Block& b, Cursor& c, co
                                           const unsigned char* end) {
   const bool open_end = end == w.limit && !w.at_end;
   for (const unsigned char* piece = first;;) {
-    if (is_ascii_digit(*piece)) return take_fine_number(w, c, piece, end);
+    if (is_ascii_digit(*piece)) return take_fine_number(w, c, piece, end, false);
     const auto rest = static_cast<std::size_t>(end - piece);
     const std::size_t length = rest < kLongestWordPiece ? rest : kLongestWordPiece;
     const unsigned char* const piece_end = piece + length;
@@ -310,13 +312,15 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_text(Walk& 
         events &= events - 1;
         continue;
       }
-      next = take_fine_number(w, c, p, p + 1);
+      next = take_fine_number(w, c, p, p + 1, false);
     } else {
       events &= events - 1;
       switch (*p) {
         case '"':
         case '\'': return open_literal(w, c, p);
-        case '#': return open_directive(w, c, p);
+        case '#':
+          w.machine.token.header_state = 0;
+          return open_directive(w, c, p);
         case '$': continue;
         default: events &= bits_past(bit + write_output_event(w, b, c, bit)); continue;
       }
@@ -390,7 +394,7 @@ inline const unsigned char* walk_word_blanks(Walk& w, Block& b, Cursor& c, const
 
 __attribute__((always_inline)) inline const unsigned char* walk_fine_number(Walk& w, Cursor& c,
                                                                            const unsigned char* from) {
-  return take_fine_number_rest(w, c, from, w.machine.token.number_last);
+  return take_fine_number_rest(w, c, from, w.machine.token.number_last, w.context == Context::kDirectiveNumber);
 }
 
 // At the end of the input: a word still held is written, plain or a type.

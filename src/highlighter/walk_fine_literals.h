@@ -27,6 +27,14 @@ constexpr bool is_hex_digit(unsigned char c) {
 }
 constexpr bool is_octal_digit(unsigned char c) { return c >= '0' && c <= '7'; }
 
+// Whether the character before [p] is a backslash: for the backslash
+// continuation of a directive, where a header name or a literal in it ends.
+inline bool backslash_before(const Walk& w, const Block& b, const unsigned char* p) {
+  const unsigned bit = bit_of(b, p);
+  if (bit == 0) return w.machine.token.after_backslash;  // the last byte of the block before
+  return p[-1] == '\\' && (bit > 64 || ((b.seconds >> (bit - 1)) & 1) == 0);
+}
+
 // An escape from the backslash at [p], which a character other than a line
 // feed follows: its element opens, and the walk goes on in it after what the
 // character after the backslash says.
@@ -34,7 +42,7 @@ inline const unsigned char* open_escape(Walk& w, Cursor& c, const unsigned char*
   copy_to(w, c, p);
   open_element(w, c, Element::kEscape);
   w.escaped_at = p + 1;
-  w.context = Context::kEscape;
+  w.context = w.context == Context::kDirectiveLiteral ? Context::kDirectiveEscape : Context::kEscape;
   TokenState& token = w.machine.token;
   const unsigned char letter = p[1];
   const bool brace = p + 2 < w.limit && p[2] == '{';
@@ -65,7 +73,7 @@ inline const unsigned char* open_escape(Walk& w, Cursor& c, const unsigned char*
 __attribute__((always_inline)) inline const unsigned char* close_escape(Walk& w, Cursor& c, const unsigned char* end) {
   copy_to(w, c, end);
   close_element(c, Element::kEscape);
-  w.context = Context::kLiteral;
+  w.context = w.context == Context::kDirectiveEscape ? Context::kDirectiveLiteral : Context::kLiteral;
   return end;
 }
 
@@ -139,6 +147,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_escape(Walk& w, 
 // outside the element), and the bytes written otherwise.
 __attribute__((always_inline)) inline const unsigned char* walk_fine_literal(Walk& w, Block& b, Cursor& c,
                                                                             const unsigned char* from) {
+  const bool in_directive = w.context == Context::kDirectiveLiteral;
   const unsigned char quote = w.machine.token.quote;
   std::uint64_t events = (syntax_bits(b, quote == '"' ? kAskedQuote : kAskedApostrophe) |
                           syntax_bits(b, kAskedBackslash) | b.output | b.line_feed) &
@@ -150,7 +159,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_literal(Wal
     const unsigned char byte = *p;
     if (byte == quote) {
       if (p == w.escaped_at) continue;
-      return close_fine_literal(w, c, p, p + 1, quote == '"');
+      return close_fine_literal(w, c, p, p + 1, quote == '"', in_directive);
     }
     if (byte == '\\') {
       if (p == w.escaped_at) continue;
@@ -160,10 +169,11 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_literal(Wal
       continue;
     }
     if (byte == '\n' && p != w.escaped_at) {
-      // The literal ends with its line; the line feed is plain text's.
+      // The literal ends with its line; the line feed is plain text's, or
+      // the directive's.
       copy_to(w, c, p);
       close_element(c, Element::kString);
-      w.context = Context::kPlainText;
+      leave_element(w, in_directive, p, in_directive && backslash_before(w, b, p));
       return p;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));
