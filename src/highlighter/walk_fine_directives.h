@@ -150,6 +150,10 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_directive(W
     events &= events - 1;
     if ((b.word_starts >> bit) & 1) {
       const unsigned end = bit + run_length(b.word, bit);
+      // Most often a word that ends in the block, plain: nothing to do.
+      if ((end < b.count) & !is_ascii_digit(*p) & ((end - bit > 2) | (b.bytes[end] != '"' && b.bytes[end] != '\''))) {
+        continue;
+      }
       if (end == 64 && b.bytes + 64 < w.limit) {  // goes on in the next block
         w.anchor_backslash = directive_backslash_before(w, b, p);
         w.anchor = p;
