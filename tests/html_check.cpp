@@ -137,7 +137,7 @@ struct Parser {
     if (open.empty() || open.back().kind != kind) return "unbalanced </" + kind + ">" + where();
     const std::string content = recovered(open.back().start);
     open.pop_back();
-    if (kind == "keyword" && !is_keyword(content, options.modern)) {
+    if (kind == "keyword" && !is_keyword(content, options.modern || options.fine)) {  // -f implies -m
       return "keyword element holds \"" + content + "\"" + where();
     }
     if (kind == "comment" && content.rfind("/*", 0) != 0 && content.rfind("//", 0) != 0) {
