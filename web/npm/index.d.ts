@@ -12,7 +12,7 @@ export interface Options {
   modern?: boolean;
   /** `-s`: the colours written into each tag, for pages without the style sheet. */
   style?: boolean;
-  /** `-f`: rich highlighting: types, constants, numbers, function names and operators too; implies `modern`. */
+  /** `-f`: rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `modern`. */
   fine?: boolean;
 }
 
