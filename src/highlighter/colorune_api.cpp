@@ -60,6 +60,7 @@ Options options_of(unsigned options, unsigned tab_width) {
   for (const OptionRow& row : kOptionTable) {
     if (row.flag != nullptr) result.*row.flag = (options & row.bit) != 0;
   }
+  result.modern = result.modern || result.fine;  // -f implies -m
   result.tab_width = tab_width;
   return result;
 }

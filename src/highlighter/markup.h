@@ -13,8 +13,24 @@ namespace colorune::internal {
 // Everything the output holds besides the source's own text: its elements, the
 // entities, and the break.
 
-/// The elements of the output.
-enum class Element : std::uint8_t { kPre, kCode, kLineNumber, kKeyword, kComment, kString, kDirective };
+/// The elements of the output. The rich reading (-f) adds the kinds from kType
+/// on; its header name is a kind of its own, written as a literal is.
+enum class Element : std::uint8_t {
+  kPre,
+  kCode,
+  kLineNumber,
+  kKeyword,
+  kComment,
+  kString,
+  kDirective,
+  kType,
+  kConstant,
+  kNumber,
+  kFunction,
+  kOperator,
+  kEscape,
+  kHeaderName,
+};
 
 struct ElementRow {
   Element element;
@@ -39,6 +55,13 @@ inline constexpr ElementRow kElements[] = {
     {Element::kComment, "em", "comment", "color:#57606a;font-style:italic"},
     {Element::kString, "em", "string", "color:#116329;font-style:normal"},
     {Element::kDirective, "span", "preprocessor", "color:#8250df"},
+    {Element::kType, "span", "type", "color:#0e6e7a"},
+    {Element::kConstant, "span", "constant", "color:#cf222e"},
+    {Element::kNumber, "span", "number", "color:#0a3069"},
+    {Element::kFunction, "span", "function", "color:#7d4e00"},
+    {Element::kOperator, "span", "operator", "color:#953800"},
+    {Element::kEscape, "span", "escape", "color:#bf3989"},
+    {Element::kHeaderName, "em", "string", "color:#116329;font-style:normal"},
 };
 inline constexpr std::size_t kElementCount = std::size(kElements);
 

@@ -16,6 +16,7 @@ struct Options {
   bool utf8 = false;             // -u: read whole UTF-8 sequences instead of byte pairs
   bool modern = false;           // -m: the C and C++ of today (keywords, numbers, raw literals)
   bool style = false;            // -s: the look of the sheet in each tag, for pages without it
+  bool fine = false;             // -f: types, constants, numbers, functions, operators, escapes (implies modern)
 };
 
 /// What an option takes besides its letter.
@@ -60,6 +61,9 @@ inline constexpr OptionRow kOptionTable[] = {
      "read the C and C++ of today: C++11 to C++26, C99 to C23 ([below](#modern-c-and-c--m))"},
     {'s', COLORUNE_STYLE, &Options::style, OptionValue::kNone, "", "style", "style",
      "write the colours into each tag, for pages without the style sheet ([below](#pages-without-a-style-sheet--s))"},
+    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "fine",
+     "rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `-m` "
+     "([below](#rich-highlighting--f))"},
     {'h', 0, nullptr, OptionValue::kNone, "", "", "", "show the help text"},
 };
 

@@ -51,6 +51,7 @@ const optionSets = [
   [{ modern: true, lineNumbers: true }, ['-m', '-l']],
   [{ style: true, noPre: true, lineNumbers: true }, ['-s', '-p', '-l']],
   [{ modern: true, utf8: true, style: true, tabWidth: 99 }, ['-m', '-u', '-s', '-t99']],
+  [{ fine: true, lineNumbers: true, utf8: true }, ['-f', '-l', '-u']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });

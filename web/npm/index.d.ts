@@ -12,6 +12,8 @@ export interface Options {
   modern?: boolean;
   /** `-s`: the colours written into each tag, for pages without the style sheet. */
   style?: boolean;
+  /** `-f`: rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `modern`. */
+  fine?: boolean;
 }
 
 /** The options of `toHtml`: those of `convert` but `utf8`, since a string is always read as UTF-8. */
