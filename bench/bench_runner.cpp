@@ -169,6 +169,12 @@ const std::vector<Shape> kShapes = {
     {"apostrophes in a number (-m)", "1", "'0"},
     {") in a raw literal (-m)", "R\"abcdefghijklmnop(", ")abcdefghijklmno"},
     {"raw literal starts (-m)", "", "R\"x"},
+    {"words before \"(\" (-f)", "", "f ("},
+    {"a word, then spaces (-f)", "f", " "},
+    {"operators (-f)", "", "+"},
+    {"dots before digits (-f)", "", ".5"},
+    {"escapes in a literal (-f)", "\"", "\\x4"},
+    {"directive literals (-f)", "#define X ", "\"\\n\" "},
 };
 
 }  // namespace
@@ -201,6 +207,8 @@ int main(int argc, char** argv) {
       {"pre -u", {"-u"}, false},
       {"pre -m", {"-m"}, false},
       {"no-pre -l -m", {"-p", "-l", "-m"}, false},
+      {"pre -f", {"-f"}, false},
+      {"no-pre -l -f", {"-p", "-l", "-f"}, false},
       {"pre, to a file", {}, true},
       {"pre -chljs", {"-chljs"}, false},
       {"pre -cpygments", {"-cpygments"}, false},
@@ -315,14 +323,14 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   }
 
-  std::printf("\n%-30s %12s %12s\n", "shape (10 MB)", "pre MB/s", "-p -l -m MB/s");
+  std::printf("\n%-30s %12s %12s %12s\n", "shape (10 MB)", "pre MB/s", "-p -l -m MB/s", "-p -l -f MB/s");
   for (const Shape& shape : kShapes) {
     std::string text = shape.prefix;
     while (text.size() < 10000000) text += shape.unit;
     const fs::path input = work / "shape.c";
     std::ofstream(input, std::ios::binary) << text;
     std::printf("%-30s", shape.name);
-    const std::vector<std::vector<std::string>> option_sets = {{}, {"-p", "-l", "-m"}};
+    const std::vector<std::vector<std::string>> option_sets = {{}, {"-p", "-l", "-m"}, {"-p", "-l", "-f"}};
     for (const std::vector<std::string>& options : option_sets) {
       std::vector<std::string> args = {program, input.string()};
       args.insert(args.end(), options.begin(), options.end());

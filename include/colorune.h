@@ -81,6 +81,8 @@ extern "C" {
 #define COLORUNE_UTF8 0x04u         /* -u: read the text as UTF-8 rather than as byte pairs */
 #define COLORUNE_MODERN 0x08u       /* -m: the C and C++ of today (C++11 to C++26, C99 to C23) */
 #define COLORUNE_STYLE 0x10u        /* -s: the colours in each tag, for pages without the style sheet */
+#define COLORUNE_FINE 0x20u         /* -f: types, constants, numbers, function names, operators and escapes
+                                       in elements of their own; implies COLORUNE_MODERN */
 
 /* -t<n>: tabs expand to stops every tab_width columns, 1 to 99. */
 #define COLORUNE_DEFAULT_TAB_WIDTH 4u

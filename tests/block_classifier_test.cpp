@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 
 using namespace colorune::internal;
 
@@ -60,6 +61,17 @@ TEST(BlockClassifier, MasksMatchTheByteClasses) {
         EXPECT_EQ((c & sparse) != 0, has(masks.sparse)) << start + i;
       }
       EXPECT_EQ(std::uint64_t{1} << 37, byte_bits(bytes, static_cast<unsigned char>(start + 37)));
+      FineClasses fine;  // the rich reading's
+      classify_fine_block(bytes, fine);
+      for (int i = 0; i < 64; ++i) {
+        const auto has = [&](std::uint64_t mask) { return ((mask >> i) & 1) != 0; };
+        const bool operator_char = bytes[i] != 0 && std::string_view("+-*/%=<>!~^&|?:").find(static_cast<char>(bytes[i])) !=
+                                                        std::string_view::npos;
+        EXPECT_EQ(operator_char, has(fine.operators)) << start + i;
+        EXPECT_EQ(bytes[i] == '.', has(fine.dots));
+        EXPECT_EQ(bytes[i] == '\t', has(fine.tabs));
+        EXPECT_EQ(bytes[i] == '\t' || bytes[i] == ' ', has(fine.blanks));
+      }
     }
   }
 }

@@ -25,7 +25,7 @@ run_page() {  # URL EXPRESSION PLACEHOLDER [SHOT WIDTH HEIGHT]
   "$node" "$here/browser_run.js" "$browser" "$1" "$2" "$3" 120 "${@:4}"
 }
 
-"$here/../examples/build_example.sh" "$program" "$out/checked" "$here/browser_check.js"
+"$here/../examples/build_example.sh" "$program" "$out/checked" "$here/browser_check.js" "$here/browser_rich_check.js"
 verdict=$(run_page "file://$out/checked/example.html" \
   "document.getElementById('verdict').textContent" "the check did not run")
 if [ "$verdict" != "PASS" ]; then
@@ -34,13 +34,27 @@ if [ "$verdict" != "PASS" ]; then
   exit 1
 fi
 echo "ok: styles, text and lines of both fragments in the browser"
+for scheme in light dark; do
+  verdict=$(COLORUNE_COLOR_SCHEME=$scheme run_page "file://$out/checked/rich.html" \
+    "document.getElementById('verdict').textContent" "the check did not run")
+  if [ "$verdict" != "PASS" ]; then
+    echo "FAILED: the rich page in the browser, $scheme:"
+    echo "$verdict"
+    exit 1
+  fi
+done
+echo "ok: the colours of -f, light and dark"
 
 "$here/../examples/build_example.sh" "$program" "$out/page"
 loaded="document.readyState === 'complete' && document.fonts.status === 'loaded' ? 'shown' : 'loading'"
-for page in example:1500 inline:1150; do
+for page in example:1500:light inline:1150:light rich:1250:light rich-dark:1250:dark; do
   name=${page%%:*}
+  scheme=${page##*:}
+  height=${page#*:}
+  height=${height%:*}
   rm -f "$out/$name.png"
-  shown=$(run_page "file://$out/page/$name.html" "$loaded" loading "$out/$name.png" 1000 "${page##*:}")
+  shown=$(COLORUNE_COLOR_SCHEME=$scheme run_page "file://$out/page/${name%-dark}.html" "$loaded" loading "$out/$name.png" \
+    1000 "$height")
   [ "$shown" = shown ] && [ -s "$out/$name.png" ] || { echo "FAILED: no screenshot of $name.html: $shown"; exit 1; }
   echo "ok: screenshot in $out/$name.png"
 done

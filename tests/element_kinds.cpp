@@ -1,5 +1,6 @@
 #include "element_kinds.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "highlighter/markup.h"
@@ -75,7 +76,10 @@ std::string kinds_of(std::string_view html) {
 std::vector<std::string> element_kinds() {
   std::vector<std::string> kinds;
   for (const ElementRow& row : kElements) {
-    if (!row.class_name.empty() && row.element != Element::kHeaderName) kinds.emplace_back(row.class_name);
+    // A header name is written as a literal is: one kind.
+    if (!row.class_name.empty() && std::find(kinds.begin(), kinds.end(), row.class_name) == kinds.end()) {
+      kinds.emplace_back(row.class_name);
+    }
   }
   return kinds;
 }

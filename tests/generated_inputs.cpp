@@ -21,6 +21,12 @@ std::string generate_tricky_input(std::mt19937& random) {
       // The modern reading: raw literals, numbers, literals cut at a line feed
       "R\"(", ")\"", "u8R\"x(", ")x\"", "LR\"", "(", ")", "1'000", "0x1e+1", ".5e-3f", "''", "e", "+", ".",
       "R", "nullptr", "constexpr", "\"a\n", "'\\\n",
+      // The rich reading: words before "(", types, constants, operators,
+      // numbers after a ".", prefixes, suffixes, escapes, header names
+      "f(", " ", "\t", "size_t", "NULL", "int", "->", "<<=", "::", "?", "!", "-", "%", "=", "|", ".5", "u8",
+      "u", "L", "sv", "s", "_x", "\\x41", "\\u{1F}", "\\N{", "}", "\\0", "\\777", "\\U0001F600", "\\q",
+      "#include <a//b>", "#  import \"x/*\"", "#embed", "include_next", std::string(253, 'w') + "_t",
+      std::string(40, 'v'),
   };
   std::uniform_int_distribution<std::size_t> piece(0, pieces.size() - 1);
   std::uniform_int_distribution<int> length(0, 60);
@@ -53,6 +59,7 @@ std::vector<Options> all_modes() {
   }
   std::vector<Options> widths;
   for (const Options& mode : modes) {
+    if (mode.fine && !mode.modern) continue;  // -f implies -m: the same as with both
     for (std::uint32_t width : {1u, 4u, 7u, 99u}) {
       widths.push_back(mode);
       widths.back().tab_width = width;

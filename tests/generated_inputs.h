@@ -17,7 +17,7 @@ std::string generate_tricky_input(std::mt19937& random);
 
 /// Every combination of the flags (line numbers, no-pre, UTF-8, the modern
 /// reading ...) but inline styles, which Style.* adds to every mode, with tab
-/// widths 1, 4, 7 and 99.
+/// widths 1, 4, 7 and 99; -f without -m, which is -f with it, is left out.
 std::vector<Options> all_modes();
 
 /// The options as command-line text, for messages.

@@ -14,6 +14,8 @@ namespace {
 
 enum class Role { kPlain, kLead, kSecond };
 
+constexpr const char* kWordCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+
 struct SourceByte {
   unsigned char byte;
   Role role;
@@ -135,37 +137,60 @@ struct Parser {
     if (open.empty() || open.back().kind != kind) return "unbalanced </" + kind + ">" + where();
     const std::string content = recovered(open.back().start);
     open.pop_back();
-    if (kind == "keyword" && !is_keyword(content, options.modern)) {
+    if (kind == "keyword" && !is_keyword(content, options.modern || options.fine)) {  // -f implies -m
       return "keyword element holds \"" + content + "\"" + where();
     }
     if (kind == "comment" && content.rfind("/*", 0) != 0 && content.rfind("//", 0) != 0) {
       return "comment without opener" + where();
     }
-    if (kind == "string" && (content.empty() || (content[0] != '"' && content[0] != '\''))) {
+    // A literal may have its prefix inside (the rich reading); a header name
+    // in a directive is written as a literal is.
+    const std::size_t quote = content.find_first_not_of(kWordCharacters);
+    if (kind == "string" && (quote == std::string::npos ||
+                             (content[quote] != '"' && content[quote] != '\'' &&
+                              !(content[0] == '<' && !open.empty() && open.back().kind == "preprocessor")))) {
       return "literal without quote" + where();
     }
+    if ((kind == "type" || kind == "constant" || kind == "function") &&
+        (content.empty() || quote != std::string::npos || (content[0] >= '0' && content[0] <= '9'))) {
+      return kind + " element holds \"" + content + "\"" + where();
+    }
+    if (kind == "operator" && (content.empty() || content.find_first_not_of("+-*/%=<>!~^&|?:") != std::string::npos)) {
+      return "operator element holds \"" + content + "\"" + where();
+    }
+    if (kind == "number" && !(content.size() >= 1 && ((content[0] >= '0' && content[0] <= '9') ||
+                                                     (content[0] == '.' && content.size() >= 2 &&
+                                                      content[1] >= '0' && content[1] <= '9')))) {
+      return "number element holds \"" + content + "\"" + where();
+    }
+    if (kind == "escape" && (content.size() < 2 || content[0] != '\\')) return "escape without backslash" + where();
     if (kind == "preprocessor" && (content.empty() || content[0] != '#')) return "directive without #" + where();
     return "";
   }
 
-  // Every element stands directly in the frame, but for a comment in a
-  // directive, and a line number, which follows a line feed anywhere but in a
-  // keyword.
+  // Every element stands directly in the frame, but for a comment, a literal
+  // or a number in a directive, an escape in a literal, and a line number,
+  // which follows a line feed in the frame, a comment, a literal or a
+  // directive.
   std::string parse_tag() {
-    const bool in_frame = open.empty();
+    const std::string outer = open.empty() ? "" : open.back().kind;
     if (options.no_pre && take("<br>\n")) {
       text.push_back({'\n', true});
       return "";
     }
     if (take("<lineno>")) {
-      if (!in_frame && open.back().kind == "keyword") return "line number inside a keyword" + where();
+      if (!outer.empty() && outer != "comment" && outer != "string" && outer != "preprocessor") {
+        return "line number inside a " + outer + where();
+      }
       return parse_line_number();
     }
     for (const std::string& kind : element_kinds()) {
       if (take("<" + kind + ">")) {
-        if (!in_frame && !(kind == "comment" && open.back().kind == "preprocessor")) {
+        const bool in_directive = outer == "preprocessor" && (kind == "comment" || kind == "string" || kind == "number");
+        if (!outer.empty() && !in_directive && !(kind == "escape" && outer == "string")) {
           return "element nested where it may not be" + where();
         }
+        if (kind == "escape" && outer.empty()) return "escape outside a literal" + where();
         open.push_back({kind, text.size()});
         return "";
       }

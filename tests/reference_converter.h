@@ -19,4 +19,8 @@ std::string reference_convert(std::string_view input, const Options& options);
 /// agree with word for word.
 std::vector<std::string_view> reference_keywords(bool modern);
 
+/// The words the reference's rich reading writes as [kind], "constant" or
+/// "type" (a type also by its "_t"), before keywords.
+std::vector<std::string_view> reference_fine_words(std::string_view kind);
+
 #endif  // COLORUNE_TESTS_REFERENCE_CONVERTER_H_

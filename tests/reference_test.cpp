@@ -20,8 +20,13 @@ namespace fs = std::filesystem;
 namespace {
 
 // A few modes that together touch every option, for the larger inputs.
+Options rich(Options options) {
+  options.modern = options.fine = true;
+  return options;
+}
 const std::vector<Options> kSomeModes = {make_options(false, false), make_options(true, true, 7),
-                                         make_options(false, false, 4, true), make_options(true, false, 1, true)};
+                                         make_options(false, false, 4, true), make_options(true, false, 1, true),
+                                         rich(make_options(false, false)), rich(make_options(true, true, 3, true))};
 
 // The spans, at once and in pieces, are the elements of the reference's output
 // in each reading.
@@ -36,15 +41,17 @@ void expect_same_spans(const std::string& input, const std::string& label) {
   }
 }
 
-// Each mode in one of the markups, by turns.
+// Each mode in one of the markups, by turns. With [sizes], fed to a converter
+// in pieces of those sizes (see highlight_in_pieces) rather than converted at
+// once.
 void expect_same(const std::string& input, const std::string& label,
-                 const std::vector<Options>& modes = all_modes()) {
+                 const std::vector<Options>& modes = all_modes(), const char* sizes = nullptr) {
   expect_same_spans(input, label);
   const auto markups = all_markups();
   for (std::size_t k = 0; k < modes.size(); ++k) {
     Options options = modes[k];
     options.markup = markups[k % markups.size()];
-    const std::string output = highlight(input, options);
+    const std::string output = sizes != nullptr ? highlight_in_pieces(input, options, sizes) : highlight(input, options);
     const std::string reference = markup_of(reference_convert(input, options), options);
     ASSERT_TRUE(output == reference) << label << " " << describe(options) << ": outputs differ from byte "
                                      << std::mismatch(output.begin(), output.end(), reference.begin(),
@@ -78,15 +85,19 @@ TEST(Reference, TrickyInputs) {
 }
 
 TEST(Reference, TokensAcrossTheBufferBoundary) {
-  // Each token placed so that it starts a few bytes before the 65536th byte.
+  // Each token placed so that it starts a few bytes before the 65536th byte:
+  // at once, and fed in pieces of 64 bytes, gathered into windows of 4 KiB.
   const std::string tokens[] = {"integer_value", "while", "/* c */", "// c\\\nx\n", "\"s\\\"\"", "'\\''",
-                                "#define X \\\n 1 // c\n", "\x82\xa0", "\xe3\x81\x82", "\t<&>", std::string(300, 'w')};
+                                "#define X \\\n 1 // c\n", "\x82\xa0", "\xe3\x81\x82", "\t<&>", std::string(300, 'w'),
+                                "f \t (x)", "x <<= 1.5e+3", "a /*c*/", "b .5", "size_t"};
   for (const std::string& token : tokens) {
     for (std::size_t shift = 0; shift < 6; ++shift) {
       std::string input(65536 - shift, ';');
       input += token;
       input += " int x;";
-      expect_same(input, "token " + token.substr(0, 20) + " shifted by " + std::to_string(shift), kSomeModes);
+      const std::string label = "token " + token.substr(0, 20) + " shifted by " + std::to_string(shift);
+      expect_same(input, label, kSomeModes);
+      expect_same(input, label + ", in pieces", kSomeModes, "\x3f");
     }
   }
 }

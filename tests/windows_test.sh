@@ -146,7 +146,7 @@ printf 'int a;\n' > before_ctrl_z.c
 printf 'a\rb\r\r\n' > lone_cr.c                                      # a CR alone is a byte like any other
 for name in continued.c lone_cr.c; do
   crlf < "$name" > "crlf_$name"
-  for options in "" "-l -p" "-s -l -m"; do
+  for options in "" "-l -p" "-s -l -m" "-f -l"; do
     checks=$((checks + 1))
     run_windows "crlf_$name" $options
     cp out windows.out
@@ -250,7 +250,7 @@ cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "colorune.dll imports $imports"
 for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
-  for set in "" "-l -p -t8" "-u -m" "-s -l -t2" "-l -cpygments"; do
+  for set in "" "-l -p -t8" "-u -m" "-s -l -t2" "-l -cpygments" "-f -l"; do
     # shellcheck disable=SC2086
     bits=$(bits_of $set)
     width=4

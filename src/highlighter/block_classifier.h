@@ -95,6 +95,17 @@ inline constexpr Splat kTab('\t');
 inline constexpr Splat kSpace(' ');
 inline constexpr Splat kAmpersand('&');
 inline constexpr Splat kSlash('/');
+// The rich reading's operators: ! % & * + - / : < = > ? ^ | ~
+inline constexpr Range kPercentToAmpersand('%', 2);
+inline constexpr Range kStarToPlus('*', 2);
+inline constexpr Range kLessToQuestion('<', 4);
+inline constexpr Splat kBang('!');
+inline constexpr Splat kMinus('-');
+inline constexpr Splat kColon(':');
+inline constexpr Splat kCaret('^');
+inline constexpr Splat kBar('|');
+inline constexpr Splat kTilde('~');
+inline constexpr Splat kDot('.');
 }  // namespace vector
 #endif
 
@@ -143,6 +154,74 @@ inline void classify_block(const unsigned char* bytes, BlockClasses& classes) {
     c.space |= bit(kSpaces ? kClassSpace : 0);
     c.special |= bit(special);
     c.sparse |= bit(sparse);
+  }
+#endif
+  classes = c;
+}
+
+/// What the rich reading (-f) looks for in plain text besides the classes above.
+struct FineClasses {
+  std::uint64_t operators = 0;  // + - * / % = < > ! ~ ^ & | ? :
+  std::uint64_t dots = 0;
+  std::uint64_t blanks = 0;     // spaces and tabs
+  std::uint64_t tabs = 0;
+};
+
+/// Fills [classes] for the 64 bytes from [bytes] on (all 64 must be readable).
+inline void classify_fine_block(const unsigned char* bytes, FineClasses& classes) {
+  FineClasses c;
+#if defined(__AVX2__)
+  // A byte's classes are what two tables, of its low and of its high four
+  // bits, have in common: bits 0 to 3 an operator whose high bits are 2, 3, 5
+  // or 7; bit 4 ".", bit 5 a space, bit 6 a tab. A byte from 0x80 on has none.
+  alignas(32) static constexpr unsigned char kLow[32] = {
+      0x20, 0x01, 0, 0, 0, 0x01, 0x01, 0, 0, 0x40, 0x03, 0x01, 0x0A, 0x03, 0x1E, 0x03,
+      0x20, 0x01, 0, 0, 0, 0x01, 0x01, 0, 0, 0x40, 0x03, 0x01, 0x0A, 0x03, 0x1E, 0x03};
+  alignas(32) static constexpr unsigned char kHigh[32] = {
+      0x40, 0, 0x31, 0x02, 0, 0x04, 0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0,
+      0x40, 0, 0x31, 0x02, 0, 0x04, 0, 0x08, 0, 0, 0, 0, 0, 0, 0, 0};
+  const __m256i low_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(kLow));
+  const __m256i high_table = _mm256_load_si256(reinterpret_cast<const __m256i*>(kHigh));
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  for (int at = 0; at < 64; at += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + at));
+    const __m256i low = _mm256_shuffle_epi8(low_table, _mm256_and_si256(v, nibble));
+    const __m256i high = _mm256_shuffle_epi8(high_table, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble));
+    const __m256i k = _mm256_and_si256(low, high);
+    // A byte's bit n goes to its top bit by a shift of its 16-bit lane by 7 - n.
+    const auto bit = [&](int shift) {
+      return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_slli_epi16(k, shift))))
+             << at;
+    };
+    const __m256i no_operator = _mm256_cmpeq_epi8(_mm256_and_si256(k, nibble), _mm256_setzero_si256());
+    c.operators |= static_cast<std::uint64_t>(~static_cast<std::uint32_t>(_mm256_movemask_epi8(no_operator))) << at;
+    c.dots |= bit(3);
+    c.tabs |= bit(1);
+    c.blanks |= bit(1) | bit(2);
+  }
+#elif defined(COLORUNE_VECTOR_CLASSIFIER)
+  using namespace vector;
+  for (int at = 0; at < 64; at += kWidth) {
+    const Vector v = load(bytes + at);
+    const auto bits = [&](Vector x) { return top_bits(x) << at; };
+    const Vector ranges = either(either(kPercentToAmpersand.holds(v), kStarToPlus.holds(v)), kLessToQuestion.holds(v));
+    const Vector singles = either(either(either(equal(v, kBang.get()), equal(v, kMinus.get())),
+                                         either(equal(v, kSlash.get()), equal(v, kColon.get()))),
+                                  either(either(equal(v, kCaret.get()), equal(v, kBar.get())), equal(v, kTilde.get())));
+    c.operators |= bits(either(ranges, singles));
+    c.dots |= bits(equal(v, kDot.get()));
+    const Vector tab = equal(v, kTab.get());
+    c.tabs |= bits(tab);
+    c.blanks |= bits(either(tab, equal(v, kSpace.get())));
+  }
+#else
+  for (int i = 0; i < 64; ++i) {
+    const ByteClass k = kByteClasses[bytes[i]];
+    const auto bit = [&](ByteClass wanted) { return static_cast<std::uint64_t>((k & wanted) != 0) << i; };
+    c.operators |= bit(kClassOperator);
+    c.dots |= bit(kClassDot);
+    c.tabs |= bit(kClassTab);
+    c.blanks |= bit(kClassTab | kClassSpace);
   }
 #endif
   classes = c;

@@ -39,6 +39,18 @@ inline constexpr ByteClass kClassHash = 1 << 9;        // #: starts a directive
 inline constexpr ByteClass kClassStar = 1 << 10;       // *: may end a block comment
 inline constexpr ByteClass kClassBackslash = 1 << 11;  // \: escapes, continues lines
 inline constexpr ByteClass kClassOtherSparse = 1 << 12;  // $ %: among the bytes plain text looks at, for nothing
+// The rich reading's classes, besides one of the above:
+inline constexpr ByteClass kClassOperator = 1 << 13;  // + - * / % = < > ! ~ ^ & | ? :
+inline constexpr ByteClass kClassDot = 1 << 14;       // .: starts a number before a digit
+
+/// A character of the rich reading's operators.
+constexpr bool is_operator_char(int c) {
+  switch (c) {
+    case '+': case '-': case '*': case '/': case '%': case '=': case '<': case '>':
+    case '!': case '~': case '^': case '&': case '|': case '?': case ':': return true;
+    default: return false;
+  }
+}
 
 constexpr std::array<ByteClass, 256> make_byte_classes() {
   std::array<ByteClass, 256> classes{};
@@ -57,6 +69,8 @@ constexpr std::array<ByteClass, 256> make_byte_classes() {
     if (b == '*') c = kClassStar;
     if (b == '\\') c = kClassBackslash;
     if (b == '$' || b == '%') c = kClassOtherSparse;
+    if (is_operator_char(b)) c |= kClassOperator;
+    if (b == '.') c |= kClassDot;
     classes[static_cast<std::size_t>(b)] = c;
   }
   return classes;

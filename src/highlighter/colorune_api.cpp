@@ -75,6 +75,7 @@ Options options_of(unsigned options, unsigned tab_width, const Markup& markup) {
   for (const OptionRow& row : kOptionTable) {
     if (row.flag != nullptr) result.*row.flag = (options & row.bit) != 0;
   }
+  result.modern = result.modern || result.fine;  // -f implies -m
   result.tab_width = tab_width;
   result.markup = &markup;
   return result;

@@ -102,11 +102,17 @@ constexpr Factors find_factors() {
 inline constexpr Factors kFactors = find_factors();
 static_assert(kFactors.length != 0, "no hash factors give every keyword a slot of its own: make kSlotCount larger");
 
+// A word's reading in the bits above its length: a reading that ignores none
+// of them finds only the classic words.
+inline constexpr std::uint8_t kModernBit = 0x80;
+inline constexpr std::uint8_t kFineBit = 0x40;
+
 struct Entry {
   alignas(16) char text[kLongestKeyword] = {};  // zeros after the keyword
-  // The length, with the top bit set for a modern keyword: a classic reading
-  // then finds no length equal to it.
+  // The length, with kModernBit set for a modern keyword and kFineBit for a
+  // word of the rich reading's own.
   std::uint8_t length_and_reading = 0;
+  Element fine = Element::kKeyword;
 };
 
 struct Tables {
@@ -122,8 +128,10 @@ constexpr Tables make_tables() {
     tables.slots[slot_of_keyword(keyword, kFactors)] = static_cast<std::uint8_t>(i + 1);
     Entry& entry = tables.entries[i + 1];
     for (std::size_t k = 0; k < keyword.word.size(); ++k) entry.text[k] = keyword.word[k];
-    entry.length_and_reading =
-        static_cast<std::uint8_t>(keyword.word.size() | (keyword.reading == Reading::kModern ? 0x80 : 0));
+    entry.length_and_reading = static_cast<std::uint8_t>(keyword.word.size() |
+                                                         (keyword.reading == Reading::kModern ? kModernBit : 0) |
+                                                         (keyword.reading == Reading::kFine ? kFineBit : 0));
+    entry.fine = keyword.fine;
   }
   return tables;
 }
@@ -134,17 +142,22 @@ inline constexpr Tables kTables = make_tables();
 
 inline namespace COLORUNE_ISA {
 
-/// is_keyword for [length] bytes at [word], 1 to 64 of them, where 16 bytes
-/// from [word] on are readable (as in the input window): compared 16 bytes at
-/// once, with no branch (most words are not keywords, and which are is not for
-/// a branch predictor to guess).
-inline bool is_keyword_in_window(const unsigned char* word, std::size_t length, bool modern) {
-  const keyword_lookup::Entry& entry =
-      keyword_lookup::kTables.entries[keyword_lookup::kTables.slots[keyword_lookup::slot_of(word, length,
-                                                                                           keyword_lookup::kFactors)]];
-  // In the modern reading the reading bit does not count.
-  const unsigned ignored = modern ? 0x80u : 0u;
-  const bool same_length = ((entry.length_and_reading ^ length) & ~ignored) == 0;
+/// The table's entry that [length] bytes at [word] may be (16 bytes from [word]
+/// on are readable, as in the input window): the one in the word's slot.
+__attribute__((always_inline)) inline const keyword_lookup::Entry& entry_in_window(const unsigned char* word, std::size_t length) {
+  return keyword_lookup::kTables.entries[keyword_lookup::kTables.slots[keyword_lookup::slot_of(word, length,
+                                                                                              keyword_lookup::kFactors)]];
+}
+
+/// Whether [length] bytes at [word] are [entry]'s word, of a reading whose bits
+/// above the length are [ignored]: compared 16 bytes at once, with no branch
+/// (most words are not keywords, and which are is not for a branch predictor
+/// to guess).
+__attribute__((always_inline)) inline bool same_word(const keyword_lookup::Entry& entry, const unsigned char* word,
+                                                     std::size_t length, unsigned ignored) {
+  // A word longer than any keyword is none, whatever the reading bits of its
+  // length (a piece of 131 letters has the bits of "and"'s 3 and the modern bit).
+  const bool same_length = (((entry.length_and_reading ^ length) & ~ignored) == 0) & (length <= kLongestKeyword);
 #if defined(__SSE2__)
   // Equal in the first [length] bytes; what follows the word does not count.
   const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(word)),
@@ -161,6 +174,21 @@ inline bool is_keyword_in_window(const unsigned char* word, std::size_t length, 
   }
   return true;
 #endif
+}
+
+/// is_keyword for [length] bytes at [word], 1 to 64 of them, where 16 bytes
+/// from [word] on are readable (as in the input window).
+inline bool is_keyword_in_window(const unsigned char* word, std::size_t length, bool modern) {
+  // In the modern reading the modern bit does not count.
+  return same_word(entry_in_window(word, length), word, length, modern ? keyword_lookup::kModernBit : 0u);
+}
+
+/// The rich reading: whether [length] bytes at [word] are a word of the table,
+/// of any reading, and if so, in [element], what the rich reading writes it as.
+inline bool is_listed_in_window(const unsigned char* word, std::size_t length, Element& element) {
+  const keyword_lookup::Entry& entry = entry_in_window(word, length);
+  element = entry.fine;
+  return same_word(entry, word, length, keyword_lookup::kModernBit | keyword_lookup::kFineBit);
 }
 
 }  // namespace COLORUNE_ISA

@@ -23,12 +23,37 @@ enum class Context : std::uint8_t {
   kDirective,              // (directive_backslash)
   kDirectiveBlockComment,  // a block comment inside a directive (and saved_backslash)
   kDirectiveLineComment,   // a line comment that ends the directive it is in
+  // The rich reading (-f) adds:
+  kOperator,               // a run of operator characters
+  kFineNumber,             // a number in its element (number_last)
+  kFineWord,               // a word piece cut by the window, held (word, word_length)
+  kWordBlanks,             // a held word, and the spaces and tabs after it so far
+                           // (blank_columns): a "(" after them makes it a function
+  kEscape,                 // an escape in a literal (escape_kind, escape_left)
+  kSuffix,                 // a literal's suffix, after its closing quote
+  // ... and inside a directive (whose own text goes on after them):
+  kHeaderName,             // the header name after #include (quote: its closer; after_backslash)
+  kDirectiveLiteral,       // an ordinary literal (as kLiteral; after_backslash)
+  kDirectiveEscape,        // an escape in it (as kEscape; after_backslash)
+  kDirectiveSuffix,        // its suffix
+  kDirectiveNumber,        // a number (number_last)
+  kDirectiveWordRun,       // a run of word characters that began in an earlier block
+  kDirectiveWordPiece,     // the rest of a word piece (piece_left)
+};
+
+/// The rich reading: what the rest of an escape in a literal takes.
+enum class EscapeKind : std::uint8_t {
+  kCharacter,    // one character (escape_left: 1 before its first byte)
+  kHex,          // every hexadecimal digit
+  kHexDigits,    // up to escape_left hexadecimal digits
+  kOctalDigits,  // up to escape_left octal digits
+  kBraced,       // up to and including a "}", ending before a line feed or the literal's end
 };
 
 /// The elements open in a context, outermost first.
 struct OpenElements {
   std::size_t count;
-  Element elements[2];
+  Element elements[3];
 };
 
 constexpr OpenElements open_elements(Context context) {
@@ -37,9 +62,20 @@ constexpr OpenElements open_elements(Context context) {
     case Context::kRawLiteral: return {1, {Element::kString}};
     case Context::kBlockComment:
     case Context::kLineComment: return {1, {Element::kComment}};
-    case Context::kDirective: return {1, {Element::kDirective}};
+    case Context::kDirective:
+    case Context::kDirectiveWordRun:
+    case Context::kDirectiveWordPiece: return {1, {Element::kDirective}};
     case Context::kDirectiveBlockComment:
     case Context::kDirectiveLineComment: return {2, {Element::kDirective, Element::kComment}};
+    case Context::kOperator: return {1, {Element::kOperator}};
+    case Context::kFineNumber: return {1, {Element::kNumber}};
+    case Context::kEscape: return {2, {Element::kString, Element::kEscape}};
+    case Context::kSuffix: return {1, {Element::kString}};
+    case Context::kHeaderName: return {2, {Element::kDirective, Element::kHeaderName}};
+    case Context::kDirectiveLiteral:
+    case Context::kDirectiveSuffix: return {2, {Element::kDirective, Element::kString}};
+    case Context::kDirectiveEscape: return {3, {Element::kDirective, Element::kString, Element::kEscape}};
+    case Context::kDirectiveNumber: return {2, {Element::kDirective, Element::kNumber}};
     default: return {0, {}};
   }
 }
@@ -70,6 +106,26 @@ constexpr OpenElements open_elements(Context context) {
 //                           Walk::anchor_backslash a comment in it           (both)        into anchor_backslash (anchor:
 //                                                  (saved_backslash)                       the window's first byte), saved
 //   kDirectiveBlockComment  saved_backslash        walk_directive at "/*"    -             (kept)
+//   The rich reading's (-f, walk_fine*.h):
+//   kOperator               -                      walk_fine_text            -             (kept: its element open)
+//   kFineNumber             number_last            take_fine_number_rest     -             (kept; only at a window's end)
+//   kFineWord               word, word_length      take_fine_run             -             (kept: the piece held)
+//   kWordBlanks             word, word_length,     take_fine_word,           -             (kept: the word held, its
+//                           blank_columns          take_held_word                          blanks counted)
+//   kEscape                 escape_kind,           open_escape               -             (kept; an escape's letter and
+//                           escape_left                                                    brace are read again)
+//   kSuffix                 -                      take_suffix               -             (kept: its element open)
+//   kDirective              header_state           walk_fine_text at "#"     -             (kept)
+//   kHeaderName             quote (its closer)     open_header_name          -             (kept)
+//   kHeaderName,            after_backslash        -                         end_block     (kept); where one ends, the
+//   kDirectiveLiteral,                                                                     directive's anchor is set
+//   kDirectiveEscape                                                                       (leave_element)
+//   kDirectiveLiteral ...   as kLiteral, kEscape,  walk_fine_directive,      -             (kept)
+//                           kSuffix                take_directive_run
+//   kDirectiveNumber        number_last            take_fine_number_rest     -             (kept; only at a window's end)
+//   kDirectiveWordRun       Walk::run_start, and   walk_fine_directive       -             never crosses a window:
+//                           the anchor at it                                               take_directive_run stops or cuts it
+//   kDirectiveWordPiece     piece_left             take_directive_run        -             (kept)
 //
 // Besides the token, every context carries the BlockCarry bits (end_block) and
 // the columns and line numbers (walk_writing.h).
@@ -80,7 +136,8 @@ struct TokenState {
   unsigned char quote = 0;            // kLiteral: the quote that closes it
   bool escaped = false;               // kLiteral: a backslash escapes the window's first byte
   bool after_star = false;            // block comments: the last byte was a "*" of the body
-  bool after_backslash = false;       // line comments: the last character was a backslash
+  bool after_backslash = false;       // line comments, and the rich reading's header names and
+                                      // literals in directives: the last character was a backslash
   bool directive_backslash = false;   // directives: the last character of the directive's own
                                       // text (not a comment, not a "/") was a backslash
   bool saved_backslash = false;       // the same, from before a block comment inside a directive
@@ -90,6 +147,17 @@ struct TokenState {
   char delimiter[16] = {};
   bool elements_closed = false;       // whole lines: the context's elements stand closed after a
                                       // line feed, until a byte of their text comes
+  // The rich reading: a word whose element the bytes after it decide, not
+  // written yet (kFineWord, kWordBlanks), and the columns of the spaces and
+  // tabs after it, not written yet either (kWordBlanks).
+  std::uint8_t word_length = 0;
+  EscapeKind escape_kind = EscapeKind::kCharacter;  // kEscape
+  std::uint8_t escape_left = 0;
+  std::uint8_t header_state = 0;  // kDirective: 0 before its first word, 1 after include and
+                                  // the like, where a header name may follow; 2 past that
+  std::uint64_t blank_columns = 0;
+  std::uint64_t word_start = 0;  // the held word's offset in the input, for its span
+  char word[255] = {};
 };
 
 /// What one block hands on to the next, one bit each.

@@ -56,12 +56,12 @@ inline constexpr ElementRow kElements[] = {
     {Element::kComment, "em", "comment", "color:#57606a;font-style:italic"},
     {Element::kString, "em", "string", "color:#116329;font-style:normal"},
     {Element::kDirective, "span", "preprocessor", "color:#8250df"},
-    {Element::kType, "span", "type", ""},
-    {Element::kConstant, "span", "constant", ""},
-    {Element::kNumber, "span", "number", ""},
-    {Element::kFunction, "span", "function", ""},
-    {Element::kOperator, "span", "operator", ""},
-    {Element::kEscape, "span", "escape", ""},
+    {Element::kType, "span", "type", "color:#0e6e7a"},
+    {Element::kConstant, "span", "constant", "color:#cf222e"},
+    {Element::kNumber, "span", "number", "color:#0a3069"},
+    {Element::kFunction, "span", "function", "color:#7d4e00"},
+    {Element::kOperator, "span", "operator", "color:#953800"},
+    {Element::kEscape, "span", "escape", "color:#bf3989"},
     {Element::kHeaderName, "em", "string", "color:#116329;font-style:normal"},
 };
 inline constexpr std::size_t kElementCount = std::size(kElements);

@@ -22,6 +22,7 @@ struct Options {
   // colorune's own. Of a markup built in, the conversion writes the twin that
   // style asks for (markup_for in markup.h).
   const Markup* markup = nullptr;
+  bool fine = false;             // -f: types, constants, numbers, functions, operators, escapes (implies modern)
 };
 
 /// What an option takes besides its letter.
@@ -66,6 +67,9 @@ inline constexpr OptionRow kOptionTable[] = {
      "read the C and C++ of today: C++11 to C++26, C99 to C23 ([below](#modern-c-and-c--m))"},
     {'s', COLORUNE_STYLE, &Options::style, OptionValue::kNone, "", "style", "style",
      "write the colours into each tag, for pages without the style sheet ([below](#pages-without-a-style-sheet--s))"},
+    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "fine",
+     "rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `-m` "
+     "([below](#rich-highlighting--f))"},
     {'c', 0, nullptr, OptionValue::kJoinedName, "name", "markup", "markup",
      "write the fragment in another markup: `hljs`, `pygments` or `prism`, for the themes of those highlighters, or "
      "`colorune` (the default); the name is joined to the option: `-chljs` "

@@ -40,15 +40,85 @@
 #include "highlighter/output_buffer.h"
 #include "highlighter/walk_blocks.h"
 #include "highlighter/walk_contexts.h"
+#include "highlighter/walk_fine.h"
+#include "highlighter/walk_fine_directives.h"
+#include "highlighter/walk_fine_literals.h"
 #include "highlighter/walk_state.h"
 
 namespace colorune::internal {
 
 inline namespace COLORUNE_ISA {
+namespace {
 
-/// The walk of a window (WalkWindow, state_machine.h) for the instruction set
-/// this variant is built for.
-void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer& out, const Options& options) {
+// The walker of the context the walk is in, but plain text; with [kFine], of
+// the rich reading.
+template <bool kFine>
+__attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
+  switch (w.context) {
+    case Context::kPlainText: break;  // the caller's own
+    case Context::kWordRun:
+      if constexpr (kFine) return walk_fine_word_run(w, b, c, from);
+      return walk_word_run(w, b, c, from);
+    case Context::kWordPiece: return walk_word_piece(w, b, c, from);
+    case Context::kNumber: return walk_number(w, c, from);
+    case Context::kRawLiteralStart: return walk_raw_literal_start(w, c, from);
+    case Context::kLiteral:
+      if constexpr (kFine) return walk_fine_literal(w, b, c, from);
+      return walk_literal(w, b, c, from);
+    case Context::kRawLiteral: return walk_raw_literal<kFine>(w, b, c, from);
+    case Context::kBlockComment:
+    case Context::kDirectiveBlockComment: return walk_block_comment(w, b, c, from);
+    case Context::kLineComment:
+    case Context::kDirectiveLineComment: return walk_line_comment(w, b, c, from);
+    case Context::kDirective:
+      if constexpr (kFine) return walk_fine_directive(w, b, c, from);
+      return walk_directive(w, b, c, from);
+    // The rich reading's own.
+    case Context::kOperator:
+      if constexpr (kFine) return take_operators(w, b, c, from);
+      break;
+    case Context::kFineNumber:
+      if constexpr (kFine) return walk_fine_number(w, c, from);
+      break;
+    case Context::kFineWord:
+      if constexpr (kFine) return walk_fine_word_piece(w, b, c, from);
+      break;
+    case Context::kWordBlanks:
+      if constexpr (kFine) return walk_word_blanks(w, b, c, from);
+      break;
+    case Context::kEscape:
+      if constexpr (kFine) return walk_escape(w, b, c, from);
+      break;
+    case Context::kSuffix:
+    case Context::kDirectiveSuffix:
+      if constexpr (kFine) return take_suffix(w, c, from, w.context == Context::kDirectiveSuffix);
+      break;
+    case Context::kDirectiveLiteral:
+      if constexpr (kFine) return walk_fine_literal(w, b, c, from);
+      break;
+    case Context::kDirectiveEscape:
+      if constexpr (kFine) return walk_escape(w, b, c, from);
+      break;
+    case Context::kDirectiveNumber:
+      if constexpr (kFine) return walk_fine_number(w, c, from);
+      break;
+    case Context::kHeaderName:
+      if constexpr (kFine) return walk_header_name(w, b, c, from);
+      break;
+    case Context::kDirectiveWordRun:
+      if constexpr (kFine) return walk_directive_word_run(w, b, c, from);
+      break;
+    case Context::kDirectiveWordPiece:
+      if constexpr (kFine) return walk_directive_word_piece(w, b, c, from);
+      break;
+  }
+  return block_end(b);
+}
+
+// Walks a window block by block; with [kFine], in the rich reading, whose
+// plain text and contexts are its own.
+template <bool kFine>
+void walk_blocks(MachineState& machine, InputWindow& input, OutputBuffer& out, const Options& options) {
   Walk w{.machine = machine,
          .out = out,
          .options = options,
@@ -83,13 +153,15 @@ void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer
       c.out = out.data + out.length;
     }
     Block b;
-    classify(w, b, p, w.limit - p >= 64 ? 64u : static_cast<unsigned>(w.limit - p));
+    classify<kFine>(w, b, p, w.limit - p >= 64 ? 64u : static_cast<unsigned>(w.limit - p));
     const unsigned char* const block_stop = w.stop;  // a UTF-8 sequence cut by the window
     w.stop = nullptr;
     const unsigned char* next = p;
     do {
       if (w.context != Context::kPlainText) {
-        next = walk_context(w, b, c, next);
+        next = walk_context<kFine>(w, b, c, next);
+      } else if constexpr (kFine) {
+        next = walk_fine_text(w, b, c, next);
       } else if (w.modern) {
         next = walk_plain_text<true>(w, b, c, next);
       } else {
@@ -98,19 +170,34 @@ void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer
     } while (next < block_end(b) && w.stop == nullptr);
     if (w.stop == nullptr) w.stop = block_stop;
     if (w.stop != nullptr) next = w.stop;
-    end_block(w, b, next);
+    end_block<kFine>(w, b, next);
     if (w.stop != nullptr) break;
     p = next;
   }
 
   const unsigned char* const end = w.stop != nullptr ? w.stop : w.limit;
   copy_to(w, c, end);
+  if constexpr (kFine) {
+    if (w.at_end) finish_held_word(w, c);
+  }
   sync(out, c);
   input.next = static_cast<std::size_t>(end - input.bytes);
   machine.token.context = w.context;
   machine.token.escaped = w.escaped_at == end;
   machine.token.directive_backslash = w.anchor_backslash;
   if (w.stop != nullptr || w.fresh_run) machine.carry.word = 0;
+}
+
+}  // namespace
+
+/// The walk of a window (WalkWindow, state_machine.h) for the instruction set
+/// this variant is built for.
+void walk_window_variant(MachineState& machine, InputWindow& input, OutputBuffer& out, const Options& options) {
+  if (options.fine) {
+    walk_blocks<true>(machine, input, out, options);
+  } else {
+    walk_blocks<false>(machine, input, out, options);
+  }
 }
 
 }  // namespace COLORUNE_ISA

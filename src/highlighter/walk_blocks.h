@@ -115,7 +115,9 @@ __attribute__((noinline)) void classify_wide_characters(Walk& w, Block& b, const
   take_classes(w, b, c, ~seconds & b.valid, escapes, machine.carry.word);
 }
 
-// Classifies the block at [bytes], of which [count] bytes are in the window.
+// Classifies the block at [bytes], of which [count] bytes are in the window;
+// with [kFine], for the rich reading too.
+template <bool kFine>
 __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const unsigned char* bytes, unsigned count) {
   MachineState& machine = w.machine;
   BlockClasses c;
@@ -138,12 +140,23 @@ __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const uns
   b.extras = 0;
   if (((c.high & b.valid) | machine.carry.second | machine.carry.utf8) != 0) {
     classify_wide_characters(w, b, c);
-    return;
+  } else {
+    take_classes(w, b, c, b.valid, 0, machine.carry.word);
   }
-  take_classes(w, b, c, b.valid, 0, machine.carry.word);
+  if constexpr (kFine) {
+    FineClasses f;
+    classify_fine_block(bytes, f);
+    const std::uint64_t syntax = b.valid & ~b.seconds;
+    b.operators = f.operators & syntax;
+    b.dots = f.dots & syntax;
+    b.blanks = f.blanks & syntax;
+    b.tabs = f.tabs & syntax;
+  }
 }
 
-// Settles the block, walked up to [at], and hands on what the next block needs.
+// Settles the block, walked up to [at], and hands on what the next block needs;
+// with [kFine], for the rich reading's contexts too.
+template <bool kFine>
 void end_block(Walk& w, Block& b, const unsigned char* at) {
   MachineState& machine = w.machine;
   // A walk may stop before the block, on a piece of a word that began earlier.
@@ -174,6 +187,11 @@ void end_block(Walk& w, Block& b, const unsigned char* at) {
     case Context::kDirective:
       w.anchor_backslash = directive_backslash_before(w, b, at);
       w.anchor = at;
+      break;
+    case Context::kHeaderName:
+    case Context::kDirectiveLiteral:
+    case Context::kDirectiveEscape:
+      if constexpr (kFine) machine.token.after_backslash = last == '\\' && last_is_syntax;
       break;
     default: break;
   }

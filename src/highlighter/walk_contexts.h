@@ -28,6 +28,34 @@ namespace {
 // and hold no tab or line feed. A walk that must wait for the next window says
 // so with stop_at.
 
+// What opens a literal, a comment or a directive in plain text, at [p]:
+// returns where the walk goes on.
+__attribute__((always_inline)) inline const unsigned char* open_literal(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kString);
+  w.machine.token.quote = *p;
+  w.escaped_at = nullptr;
+  w.context = Context::kLiteral;
+  return p + 1;
+}
+
+__attribute__((always_inline)) inline const unsigned char* open_comment(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kComment);
+  w.body_start = p + 2;
+  w.context = p[1] == '*' ? Context::kBlockComment : Context::kLineComment;
+  return p + 2;
+}
+
+__attribute__((always_inline)) inline const unsigned char* open_directive(Walk& w, Cursor& c, const unsigned char* p) {
+  copy_to(w, c, p);
+  open_element(w, c, Element::kDirective);
+  w.anchor = p + 1;
+  w.anchor_backslash = false;
+  w.context = Context::kDirective;
+  return p + 1;
+}
+
 // Plain text: words (a keyword is looked up where the word ends in the block;
 // anything else is take_run's), quotes, "/" + "*" or "/", "#".
 template <bool kModern>
@@ -64,33 +92,15 @@ __attribute__((always_inline)) inline const unsigned char* walk_plain_text(Walk&
     events &= events - 1;
     switch (*p) {
       case '"':
-      case '\'':
-        copy_to(w, c, p);
-        open_element(w, c, Element::kString);
-        w.machine.token.quote = *p;
-        w.escaped_at = nullptr;
-        w.context = Context::kLiteral;
-        return p + 1;
+      case '\'': return open_literal(w, c, p);
       case '/':
         if (p + 1 == w.limit) {
           if (w.at_end) continue;
           return stop_at(w, p);  // a comment or not: the next window tells
         }
-        if (p[1] == '*' || p[1] == '/') {
-          copy_to(w, c, p);
-          open_element(w, c, Element::kComment);
-          w.body_start = p + 2;
-          w.context = p[1] == '*' ? Context::kBlockComment : Context::kLineComment;
-          return p + 2;
-        }
+        if (p[1] == '*' || p[1] == '/') return open_comment(w, c, p);
         continue;  // a lone "/"
-      case '#':
-        copy_to(w, c, p);
-        open_element(w, c, Element::kDirective);
-        w.anchor = p + 1;
-        w.anchor_backslash = false;
-        w.context = Context::kDirective;
-        return p + 1;
+      case '#': return open_directive(w, c, p);
       case '$':
       case '%': continue;
       default: events &= bits_past(bit + write_output_event(w, b, c, bit)); continue;
@@ -139,19 +149,22 @@ __attribute__((always_inline)) inline const unsigned char* walk_number(Walk& w, 
   return take_number(w, c, from, w.machine.token.number_last);
 }
 
-// The double quote of a raw literal, and its delimiter up to "(": anything else
-// before the "(" makes it an ordinary literal from that character on.
-__attribute__((always_inline)) inline const unsigned char* walk_raw_literal_start(Walk& w, Cursor& c, const unsigned char* from) {
-  const unsigned char* const quote = from;
+// The double quote of a raw literal at [quote], and its delimiter up to "(":
+// anything else before the "(" makes it an ordinary literal from that
+// character on. Its element opens at [start]: the quote, or in the rich
+// reading the prefix before it.
+__attribute__((always_inline)) inline const unsigned char* take_raw_literal_start(Walk& w, Cursor& c,
+                                                                                 const unsigned char* start,
+                                                                                 const unsigned char* quote) {
   const unsigned char* p = quote + 1;
   while (p < w.limit && static_cast<std::size_t>(p - quote) <= kLongestDelimiter && is_delimiter_char(*p)) ++p;
   w.machine.work += static_cast<std::uint64_t>(p - quote);
   if (p == w.limit && !w.at_end) {
-    return stop_at(w, quote);  // the next window tells
+    return stop_at(w, start);  // the next window tells
   }
-  copy_to(w, c, quote);
+  copy_to(w, c, start);
   open_element(w, c, Element::kString);
-  copy_escaped(w, c, quote, p);
+  copy_escaped(w, c, start, p);
   if (p < w.limit && *p == '(') {
     w.machine.token.delimiter_length = static_cast<std::uint8_t>(p - quote - 1);
     std::memcpy(w.machine.token.delimiter, quote + 1, w.machine.token.delimiter_length);
@@ -162,6 +175,10 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal_star
   w.escaped_at = nullptr;
   w.context = Context::kLiteral;
   return p;
+}
+
+__attribute__((always_inline)) inline const unsigned char* walk_raw_literal_start(Walk& w, Cursor& c, const unsigned char* from) {
+  return take_raw_literal_start(w, c, from, from);
 }
 
 __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
@@ -195,6 +212,64 @@ __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w,
   return block_end(b);
 }
 
+// The rich reading: where the walk goes on after an element that stands in
+// plain text, or [in_directive] in a directive, whose own text goes on at [at]
+// (its last character a backslash or not).
+__attribute__((always_inline)) inline void leave_element(Walk& w, bool in_directive, const unsigned char* at,
+                                                         bool backslash) {
+  if (!in_directive) {
+    w.context = Context::kPlainText;
+    return;
+  }
+  w.context = Context::kDirective;
+  w.anchor = at;
+  w.anchor_backslash = backslash;
+}
+
+// The rich reading: a literal's suffix from [from] on, its element open: a "_"
+// and every word character after it.
+__attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, Cursor& c, const unsigned char* from,
+                                                                      bool in_directive) {
+  const unsigned char* p = from;
+  while (p < w.limit && is_word_char(*p)) ++p;
+  w.machine.work += static_cast<std::uint64_t>(p - from);
+  if (p == w.limit && !w.at_end) {
+    w.context = in_directive ? Context::kDirectiveSuffix : Context::kSuffix;  // it may go on in the next window
+    return p;
+  }
+  copy_to(w, c, p);
+  close_element(w, c, Element::kString);
+  leave_element(w, in_directive, p, false);
+  return p;
+}
+
+// The rich reading: the end of a literal whose closing quote (or raw literal's
+// closer) ends before [after], with its suffix inside its element: a "_" and
+// every word character after it, or after a string literal "s" or "sv" that no
+// word character follows. Where bytes past the window's limit decide, the walk
+// goes on from [again] with the next window.
+__attribute__((always_inline)) inline const unsigned char* close_fine_literal(Walk& w, Cursor& c,
+                                                                             const unsigned char* again,
+                                                                             const unsigned char* after,
+                                                                             bool string_literal, bool in_directive) {
+  if (w.limit - after < 3 && !w.at_end) return stop_at(w, again);
+  const auto word_at = [&](const unsigned char* p) { return p < w.limit && is_word_char(*p); };
+  if (after < w.limit && *after == '_') return take_suffix(w, c, after, in_directive);
+  const unsigned char* end = after;
+  if (string_literal && after < w.limit && *after == 's') {
+    if (!word_at(after + 1)) {
+      end = after + 1;
+    } else if (after[1] == 'v' && !word_at(after + 2)) {
+      end = after + 2;
+    }
+  }
+  copy_to(w, c, end);
+  close_element(w, c, Element::kString);
+  leave_element(w, in_directive, end, false);
+  return end;
+}
+
+template <bool kFine>
 __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
   std::uint64_t events = (syntax_bits(b, kAskedParen) | b.output) & bits_from(bit_of(b, from));
   const std::size_t closer = w.machine.token.delimiter_length + 1u;  // the delimiter, then a double quote
@@ -219,6 +294,11 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk
       return stop_at(w, p);  // the next window tells
     }
     const unsigned char* const end = p + 1 + closer;
+    if constexpr (kFine) {
+      if (w.limit - end < 3 && !w.at_end) return stop_at(w, p);  // its suffix: the next window tells
+      copy_escaped(w, c, p, end);
+      return close_fine_literal(w, c, p, end, true, false);
+    }
     copy_escaped(w, c, p, end);
     close_element(w, c, Element::kString);
     w.context = Context::kPlainText;
@@ -316,24 +396,6 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive(Walk& 
       return p + 1;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));
-  }
-  return block_end(b);
-}
-
-__attribute__((always_inline)) inline const unsigned char* walk_context(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
-  switch (w.context) {
-    case Context::kPlainText: break;  // the caller's own
-    case Context::kWordRun: return walk_word_run(w, b, c, from);
-    case Context::kWordPiece: return walk_word_piece(w, b, c, from);
-    case Context::kNumber: return walk_number(w, c, from);
-    case Context::kRawLiteralStart: return walk_raw_literal_start(w, c, from);
-    case Context::kLiteral: return walk_literal(w, b, c, from);
-    case Context::kRawLiteral: return walk_raw_literal(w, b, c, from);
-    case Context::kBlockComment:
-    case Context::kDirectiveBlockComment: return walk_block_comment(w, b, c, from);
-    case Context::kLineComment:
-    case Context::kDirectiveLineComment: return walk_line_comment(w, b, c, from);
-    case Context::kDirective: return walk_directive(w, b, c, from);
   }
   return block_end(b);
 }

@@ -59,16 +59,29 @@ struct Block {
   std::uint64_t plain_output; // those of them plain text must see: not the quiet line feeds
   std::uint64_t stops;        // bytes that may end plain text: quotes, "/", "#" (and "$", "%")
   unsigned origin_from;       // column_origin accounts for the line feeds below this bit
+  // The rich reading's (-f) own, of syntax bytes alone.
+  std::uint64_t operators;
+  std::uint64_t dots;
+  std::uint64_t blanks;       // spaces and tabs
+  std::uint64_t tabs;
 
   // The syntax bytes equal to one of a few values that only some contexts look
   // for, made when a context first asks in this block (see syntax_bits).
-  std::uint64_t asked[6];
+  std::uint64_t asked[7];
   unsigned asked_made;
 };
 
 // The few bytes syntax_bits is asked for.
-enum Asked : unsigned { kAskedQuote, kAskedApostrophe, kAskedBackslash, kAskedStar, kAskedSlash, kAskedParen };
-constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')'};
+enum Asked : unsigned {
+  kAskedQuote,
+  kAskedApostrophe,
+  kAskedBackslash,
+  kAskedStar,
+  kAskedSlash,
+  kAskedParen,
+  kAskedBrace,  // "}": the rich reading's braced escapes
+};
+constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')', '}'};
 
 // The syntax bytes of the block equal to kAskedByte[asked]: made once per block.
 inline std::uint64_t syntax_bits(Block& b, Asked asked) {

@@ -152,23 +152,8 @@ constexpr char kSpaces[] =
     "                                                                                                    ";
 static_assert(sizeof kSpaces - 1 >= 99);
 
-// A run of tabs in the block: the first goes to the next tab stop, each other
-// one a whole tab width on. Returns how many tabs it wrote.
-__attribute__((always_inline)) inline unsigned write_tabs(Walk& w, Block& b, Cursor& c, unsigned bit) {
-  const unsigned char* const p = b.bytes + bit;
-  unsigned tabs = 1;
-  while (bit + tabs < b.count && p[tabs] == '\t') ++tabs;  // a byte after a tab is no second byte
-  copy_to(w, c, p);
-  c.copied = p + tabs;
-  catch_up_lines(w, b, bit);
-  const std::int64_t extras = extras_before(w, b, bit);
-  const std::int64_t column = w.offset_of(p) - extras - w.machine.columns.origin;
-  const std::int64_t width = w.options.tab_width;
-  // The common widths are powers of two, where a mask spares a division.
-  const std::int64_t past_stop = (width & (width - 1)) == 0 ? column & (width - 1) : column % width;
-  std::int64_t spaces = width - past_stop + width * (tabs - 1);
-  w.machine.columns.origin = w.offset_of(p + tabs) - extras - (column + spaces);
-  b.origin_from = bit + tabs;
+// [spaces] spaces, or without <pre> as many "&nbsp;".
+__attribute__((always_inline)) inline void put_spaces(const Walk& w, Cursor& c, std::int64_t spaces) {
   if (w.no_pre) {
     put_nbsp(c, spaces);
   } else {
@@ -179,6 +164,34 @@ __attribute__((always_inline)) inline unsigned write_tabs(Walk& w, Block& b, Cur
     std::memcpy(c.out, kSpaces, 99);
     c.out += spaces;
   }
+}
+
+// How many spaces a run of [tabs] tabs from [bit] in the block expands to: the
+// first goes to the next tab stop, each other one a whole tab width on. The
+// columns go on after them.
+__attribute__((always_inline)) inline std::int64_t measure_tabs(Walk& w, Block& b, unsigned bit, unsigned tabs) {
+  const unsigned char* const p = b.bytes + bit;
+  catch_up_lines(w, b, bit);
+  const std::int64_t extras = extras_before(w, b, bit);
+  const std::int64_t column = w.offset_of(p) - extras - w.machine.columns.origin;
+  const std::int64_t width = w.options.tab_width;
+  // The common widths are powers of two, where a mask spares a division.
+  const std::int64_t past_stop = (width & (width - 1)) == 0 ? column & (width - 1) : column % width;
+  const std::int64_t spaces = width - past_stop + width * (tabs - 1);
+  w.machine.columns.origin = w.offset_of(p + tabs) - extras - (column + spaces);
+  b.origin_from = bit + tabs;
+  return spaces;
+}
+
+// A run of tabs in the block, each written as the spaces it expands to.
+// Returns how many tabs it wrote.
+__attribute__((always_inline)) inline unsigned write_tabs(Walk& w, Block& b, Cursor& c, unsigned bit) {
+  const unsigned char* const p = b.bytes + bit;
+  unsigned tabs = 1;
+  while (bit + tabs < b.count && p[tabs] == '\t') ++tabs;  // a byte after a tab is no second byte
+  copy_to(w, c, p);
+  c.copied = p + tabs;
+  put_spaces(w, c, measure_tabs(w, b, bit, tabs));
   return tabs;
 }
 
@@ -321,6 +334,24 @@ __attribute__((always_inline)) inline unsigned write_output_event(Walk& w, Block
     case '\t': return write_tabs(w, b, c, bit);
     case ' ': return write_spaces(w, b, c, bit);
     default: write_line_feed(w, c, p); return 1;
+  }
+}
+
+// An event of b.output that is one byte alone, even in a run of tabs or spaces.
+inline void write_output_byte(Walk& w, Block& b, Cursor& c, unsigned bit) {
+  const unsigned char* const p = b.bytes + bit;
+  switch (*p) {
+    case '\t':
+      copy_to(w, c, p);
+      c.copied = p + 1;
+      put_spaces(w, c, measure_tabs(w, b, bit, 1));
+      return;
+    case ' ':
+      copy_to(w, c, p);
+      put_nbsp(c, 1);
+      c.copied = p + 1;
+      return;
+    default: write_output_event(w, b, c, bit); return;
   }
 }
 

@@ -54,6 +54,7 @@ const optionSets = [
   [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l']],
   [{ markup: 'pygments', noPre: true, style: true }, ['-cpygments', '-p', '-s']],
   [{ markup: 'prism', modern: true }, ['-cprism', '-m']],
+  [{ fine: true, lineNumbers: true, utf8: true }, ['-f', '-l', '-u']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });

@@ -6,7 +6,7 @@ import { convert, spans, toHtml, version, type Options, type Span } from 'coloru
 import colorune from 'colorune/markdown-it';
 import MarkdownIt from 'markdown-it';
 
-const options: Options = { lineNumbers: true, noPre: false, tabWidth: 8, utf8: true, modern: true, style: false };
+const options: Options = { lineNumbers: true, noPre: false, tabWidth: 8, utf8: true, modern: true, style: false, fine: true };
 const bytes: Uint8Array = convert(new TextEncoder().encode('int x;'), options);
 const html: string = toHtml('int x;', { modern: true, lineNumbers: true });
 const plain: string = toHtml('int x;');

@@ -12,6 +12,8 @@ export interface Options {
   modern?: boolean;
   /** `-s`: the colours written into each tag, for pages without the style sheet (not with a `Markup` object). */
   style?: boolean;
+  /** `-f`: rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `modern`. */
+  fine?: boolean;
   /**
    * `-c`: the markup the fragment is written in: colorune's own (the default), or the classes of the themes of
    * highlight.js, Pygments or Prism, or texts of your own; else a `RangeError` or `TypeError`.
