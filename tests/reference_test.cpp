@@ -32,8 +32,9 @@ const std::vector<Options> kSomeModes = {make_options(false, false), make_option
 // in each reading.
 void expect_same_spans(const std::string& input, const std::string& label) {
   for (const bool utf8 : {false, true}) {
-    for (const bool modern : {false, true}) {
-      const Options options = make_options(false, false, 1, utf8, modern);
+    for (const int reading : {0, 1, 2}) {  // classic, modern, rich
+      Options options = make_options(false, false, 1, utf8, reading > 0);
+      options.fine = reading == 2;
       const std::string reference = spans_of_kinds(reference_convert(input, options));
       ASSERT_EQ(reference, spans(input, options)) << label << " " << describe(options);
       ASSERT_EQ(reference, spans_in_pieces(input, options, "\x06\x3f\x02")) << label << " " << describe(options);

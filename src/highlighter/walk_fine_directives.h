@@ -250,7 +250,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive_word_p
 __attribute__((always_inline)) inline const unsigned char* walk_header_name(Walk& w, Block& b, Cursor& c,
                                                                            const unsigned char* from) {
   const unsigned char closer = w.machine.token.quote;
-  std::uint64_t events = (b.line_feed | b.output | (closer == '"' ? syntax_bits(b, kAskedQuote) : 0)) &
+  std::uint64_t events = (b.line_feed | b.output | syntax_bits(b, closer == '"' ? kAskedQuote : kAskedGreater)) &
                          bits_from(bit_of(b, from));
   while (events != 0) {
     const unsigned bit = lowest_bit(events);

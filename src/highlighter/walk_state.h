@@ -67,7 +67,7 @@ struct Block {
 
   // The syntax bytes equal to one of a few values that only some contexts look
   // for, made when a context first asks in this block (see syntax_bits).
-  std::uint64_t asked[7];
+  std::uint64_t asked[8];
   unsigned asked_made;
 };
 
@@ -80,8 +80,9 @@ enum Asked : unsigned {
   kAskedSlash,
   kAskedParen,
   kAskedBrace,  // "}": the rich reading's braced escapes
+  kAskedGreater,  // ">": the end of a header name, when no byte is written otherwise (the spans)
 };
-constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')', '}'};
+constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')', '}', '>'};
 
 // The syntax bytes of the block equal to kAskedByte[asked]: made once per block.
 inline std::uint64_t syntax_bits(Block& b, Asked asked) {
