@@ -214,6 +214,8 @@ int main(int argc, char** argv) {
       {"pre -cpygments", {"-cpygments"}, false},
       {"pre -cprism", {"-cprism"}, false},
       {"no-pre -l -chljs", {"-p", "-l", "-chljs"}, false},
+      {"pre -f -chljs", {"-f", "-chljs"}, false},
+      {"pre -f -cpygments", {"-f", "-cpygments"}, false},
   };
   struct Size {
     const char* name;
@@ -303,7 +305,7 @@ int main(int argc, char** argv) {
       }
     };
     const std::string& text = snippets;
-    for (const unsigned options : {0u, static_cast<unsigned>(COLORUNE_MODERN)}) {
+    for (const unsigned options : {0u, static_cast<unsigned>(COLORUNE_MODERN), static_cast<unsigned>(COLORUNE_FINE)}) {
       for (const bool as_spans : {false, true}) {
         double best = 1e9;
         std::size_t count = 0;
@@ -316,7 +318,7 @@ int main(int argc, char** argv) {
           best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         const std::string name = std::string(as_spans ? "colorune_spans" : "colorune_convert") +
-                                 (options != 0 ? " -m" : "");
+                                 (options == COLORUNE_MODERN ? " -m" : options == COLORUNE_FINE ? " -f" : "");
         std::printf("%-30s %12.2f %12.0f\n", name.c_str(), best * 1e3, static_cast<double>(text.size()) / best / 1e6);
       }
     }
