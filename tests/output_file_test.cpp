@@ -584,6 +584,18 @@ $page" ] || fail "$name: $(cat log.txt)"
       [ "$(cat secret)" = 'top secret' ] && [ "$(cat moved.html)" = old ] && [ "$(cat err)" = "$m11" ] ||
         fail "$(cat secret), $(cat moved.html), $(cat err)"
       echo ok)sh"},
+    // A later review's.
+    {"a run killed while its page is synced leaves no file beside it", kNothing, R"sh(
+      big '&' $(scaled 8 1) > big.c  # a page of 40 MB, whose sync takes a while
+      for try in 1 2 3; do
+        echo old > page.html
+        "$colorune" big.c -o page.html & pid=$!
+        wait_until '[ -n "$(ls -A | grep colorune-)" ] || ! running $pid' "a name beside the page, or the run's end"
+        kill -s KILL $pid 2> /dev/null; wait $pid
+        [ -z "$(ls -A | grep colorune-)" ] || fail "try $try: left $(ls -A | grep colorune-)"
+        [ "$(cat page.html)" = old ] || "$colorune" big.c | cmp -s - page.html || fail "try $try: neither page"
+      done
+      echo ok)sh"},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

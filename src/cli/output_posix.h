@@ -27,6 +27,7 @@ struct PendingReplacement {
   bool follow = false;          // [last] may be a link the kernel follows
   bool overlay = false;         // the page is on overlayfs: not opened for writing before the commit
   bool scratch_beside = false;  // the temporary file was made in [directory], as a new file is there
+  bool scratch_given = false;   // ... and has since been given an existing page's attributes
 };
 
 // ---- naming and opening
