@@ -596,6 +596,19 @@ $page" ] || fail "$name: $(cat log.txt)"
         [ "$(cat page.html)" = old ] || "$colorune" big.c | cmp -s - page.html || fail "try $try: neither page"
       done
       echo ok)sh"},
+    {"a run killed while it copies its page from another file system leaves no file", kRoot, R"sh(
+      mkdir t www; mount -t tmpfs tmpfs t 2> /dev/null || skip "cannot mount a tmpfs"
+      at_exit "umount '$PWD/t'"
+      big '&' $(scaled 8 1) > big.c  # a page of 40 MB
+      ln -s "$PWD/www/new.html" t/page.html  # the new file is made beside the link, the page in www
+      for try in 1 2 3; do
+        rm -f www/*
+        "$colorune" big.c -o t/page.html & pid=$!
+        wait_until '[ -n "$(ls -A www | grep colorune-)" ] || ! running $pid' "a name beside the page, or the run's end"
+        kill -s KILL $pid 2> /dev/null; wait $pid
+        [ -z "$(ls -A www | grep colorune-)" ] || fail "try $try: left $(ls -l www)"
+      done
+      echo ok)sh"},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

@@ -135,18 +135,24 @@ bool copy_in_place(int page, int scratch) {
 // the run's own, renamed over the page, and the directory synced. So the name
 // lasts only from the link to the rename (no sync in between), and nobody can
 // open the file by it who could not open the page. Where [scratch] was not
-// made [beside] the page (or cannot be linked there: no /proc, a bind mount),
-// a copy of it made there now (mode 0600, the run's own) is. kAgain when the
-// rename is not to be taken (a copy in place follows): it would change more
-// than the content, or the kernel refused it, with nothing changed.
+// made [beside] the page, a copy of it with no name made there now is; where
+// no such copy can be made or linked (no /proc), a copy under the name (mode
+// 0600, the run's own). kAgain when the rename is not to be taken (a copy in
+// place follows): it would change more than the content, or the kernel
+// refused it, with nothing changed.
 Step replace_by_rename(const Page& page, int scratch, bool beside) {
   if (page.follow || !entries_removable(page.directory)) return Step::kAgain;
-  if (beside && !rename_keeps_all(page.fd, scratch)) return Step::kAgain;
-  if (beside && fsync(scratch) != 0) return Step::kFailed;
+  int file = beside ? scratch : copy_unnamed(scratch, page.directory);
+  if (file >= 0) {
+    const Step given = !rename_keeps_all(page.fd, file) ? Step::kAgain : fsync(file) != 0 ? Step::kFailed : Step::kDone;
+    if (given != Step::kDone && file != scratch) close(file);
+    if (given != Step::kDone) return given;
+  }
   const AllSignalsHeld held;  // the name of the run's own lasts no longer than this
   std::string name;
-  int file = scratch;
-  if (!beside || !link_scratch_named(scratch, page.directory, name)) {
+  const bool named = file < 0 || !link_scratch_named(file, page.directory, name);
+  if (named) {
+    if (file >= 0 && file != scratch) close(file);
     file = copy_named(scratch, page.directory, name);
     if (file < 0) return Step::kAgain;
   }
@@ -154,8 +160,8 @@ Step replace_by_rename(const Page& page, int scratch, bool beside) {
   bool renamed = false;
   {
     const Lock mine(file);  // another run finds it only once it is the page for good
-    if (file == scratch || rename_keeps_all(page.fd, file)) {
-      if (file != scratch && fsync(file) != 0) {
+    if (!named || rename_keeps_all(page.fd, file)) {
+      if (named && fsync(file) != 0) {
         step = Step::kFailed;
       } else if (renameat(page.directory, name.c_str(), page.directory, page.last.c_str()) == 0) {
         renamed = true;
