@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "cli/output_file.h"
@@ -225,6 +226,7 @@ Step commit_new(PendingReplacement& pending, int scratch) {
   Page page;
   page.directory = pending.directory;
   page.last = pending.last;
+  const AllSignalsHeld held;  // a file this run makes is filled or removed again before any signal ends it
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (page.fd < 0) return errno == EEXIST ? Step::kAgain : Step::kFailed;
   const Step step = commit_locked(pending, page, scratch);
@@ -240,8 +242,10 @@ Step commit_new(PendingReplacement& pending, int scratch) {
 Step commit_through_link(PendingReplacement& pending, int scratch) {
   Page page;
   bool made = false;
+  std::optional<AllSignalsHeld> held;  // a file this run makes is filled or removed again before any signal ends it
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (page.fd < 0 && errno == ENOENT) {
+    held.emplace();
     page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     made = page.fd >= 0;
   }
