@@ -584,6 +584,37 @@ $page" ] || fail "$name: $(cat log.txt)"
       [ "$(cat secret)" = 'top secret' ] && [ "$(cat moved.html)" = old ] && [ "$(cat err)" = "$m11" ] ||
         fail "$(cat secret), $(cat moved.html), $(cat err)"
       echo ok)sh"},
+    // A later review's.
+    {"a run killed while its page is synced leaves no file beside it", kNothing, R"sh(
+      big '&' $(scaled 8 1) > big.c  # a page of 40 MB, whose sync takes a while
+      for try in 1 2 3; do
+        echo old > page.html
+        "$colorune" big.c -o page.html & pid=$!
+        wait_until '[ -n "$(ls -A | grep colorune-)" ] || ! running $pid' "a name beside the page, or the run's end"
+        kill -s KILL $pid 2> /dev/null; wait $pid
+        [ -z "$(ls -A | grep colorune-)" ] || fail "try $try: left $(ls -A | grep colorune-)"
+        [ "$(cat page.html)" = old ] || "$colorune" big.c | cmp -s - page.html || fail "try $try: neither page"
+      done
+      echo ok)sh"},
+    {"a run ended while it copies its page from another file system leaves no file", kRoot, R"sh(
+      mkdir t www; mount -t tmpfs tmpfs t 2> /dev/null || skip "cannot mount a tmpfs"
+      at_exit "umount '$PWD/t'"
+      big '&' $(scaled 8 1) > big.c; "$colorune" big.c > want.html  # a page of 40 MB
+      ln -s "$PWD/www/new.html" t/page.html  # the new file is made beside the link, the page in www
+      # SIGKILL once a name is beside the page; SIGTERM once the page is made (empty), to be filled.
+      for s in KILL TERM; do
+        [ $s = KILL ] && seen='ls -A www | grep -q colorune-' || seen='[ -e www/new.html ]'
+        for try in 1 2; do
+          rm -f www/*
+          env --default-signal "$colorune" big.c -o t/page.html & pid=$!
+          wait_until "$seen || ! running $pid" "the run's files, or its end"
+          kill -s $s $pid 2> /dev/null; wait $pid
+          [ -z "$(ls -A www | grep colorune-)" ] || fail "$s, try $try: left $(ls -l www)"
+          [ $s = KILL ] || [ ! -e www/new.html ] || cmp -s www/new.html want.html ||
+            fail "$s, try $try: a page of $(stat -c %s www/new.html) bytes"
+        done
+      done
+      echo ok)sh"},
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 
 #include "cli/output_file.h"
@@ -50,6 +51,8 @@ struct Page {
   std::string last;
   bool follow = false;
 };
+
+bool same_device(int a, int b) { return id_of_descriptor(a).device == id_of_descriptor(b).device; }
 
 // Syncs [directory], so that a name given or replaced in it outlives a crash;
 // a directory that cannot be opened for reading is synced with its whole file
@@ -128,18 +131,29 @@ bool copy_in_place(int page, int scratch) {
   return copy_content(scratch, page, source.st_size) && ftruncate(page, source.st_size) == 0 && fsync(page) == 0;
 }
 
-// The rename: the new file, given the page's owner, group, mode and flags, is
-// synced, linked beside the page under a name of the run's own, renamed over
-// the page, and the directory synced. Where [scratch] cannot be linked there
-// (another file system, no /proc), a copy of it made there now is. kAgain when
-// the rename is not to be taken (a copy in place follows): it would change
-// more than the content, or the kernel refused it, with nothing changed.
-Step replace_by_rename(const Page& page, int scratch) {
+// The rename: the new file, given the page's owner, group, mode and flags and
+// synced while it has no name yet, is linked beside the page under a name of
+// the run's own, renamed over the page, and the directory synced. So the name
+// lasts only from the link to the rename (no sync in between), and nobody can
+// open the file by it who could not open the page. Where [scratch] was not
+// made [beside] the page, a copy of it with no name made there now is; where
+// no such copy can be made or linked (no /proc), a copy under the name (mode
+// 0600, the run's own). kAgain when the rename is not to be taken (a copy in
+// place follows): it would change more than the content, or the kernel
+// refused it, with nothing changed.
+Step replace_by_rename(const Page& page, int scratch, bool beside) {
   if (page.follow || !entries_removable(page.directory)) return Step::kAgain;
+  int file = beside ? scratch : copy_unnamed(scratch, page.directory);
+  if (file >= 0) {
+    const Step given = !rename_keeps_all(page.fd, file) ? Step::kAgain : fsync(file) != 0 ? Step::kFailed : Step::kDone;
+    if (given != Step::kDone && file != scratch) close(file);
+    if (given != Step::kDone) return given;
+  }
   const AllSignalsHeld held;  // the name of the run's own lasts no longer than this
   std::string name;
-  int file = scratch;
-  if (!link_scratch_named(scratch, page.directory, name)) {
+  const bool named = file < 0 || !link_scratch_named(file, page.directory, name);
+  if (named) {
+    if (file >= 0 && file != scratch) close(file);
     file = copy_named(scratch, page.directory, name);
     if (file < 0) return Step::kAgain;
   }
@@ -147,8 +161,8 @@ Step replace_by_rename(const Page& page, int scratch) {
   bool renamed = false;
   {
     const Lock mine(file);  // another run finds it only once it is the page for good
-    if (rename_keeps_all(page.fd, file)) {
-      if (fsync(file) != 0) {
+    if (!named || rename_keeps_all(page.fd, file)) {
+      if (named && fsync(file) != 0) {
         step = Step::kFailed;
       } else if (renameat(page.directory, name.c_str(), page.directory, page.last.c_str()) == 0) {
         renamed = true;
@@ -167,10 +181,12 @@ Step replace_by_rename(const Page& page, int scratch) {
 // Commits into the existing page [page], locked, which the name still leads to.
 Step commit_existing(PendingReplacement& pending, Page& page, int scratch) {
   if (has_privileges(page.fd)) return Step::kFailed;
-  Step step = replace_by_rename(page, scratch);
+  // (Through a link, the page may be on another file system than the new file.)
+  const bool beside = pending.scratch_beside && same_device(page.fd, scratch);
+  Step step = replace_by_rename(page, scratch, beside);
   // The new file was given the page's attributes: no longer one to become a
   // new page as it stands.
-  pending.scratch_beside = false;
+  pending.scratch_given = true;
   if (step != Step::kAgain) return step;
   // overlayfs cannot say whether room can be reserved in the upper layer, and
   // opening the page for writing would copy it up: no copy in place there.
@@ -199,7 +215,7 @@ Step commit_new(PendingReplacement& pending, int scratch) {
   struct stat entry {};
   if (fstatat(pending.directory, pending.last.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0) return Step::kAgain;
   if (errno != ENOENT) return Step::kFailed;
-  if (pending.scratch_beside) {
+  if (pending.scratch_beside && !pending.scratch_given) {
     const Lock mine(scratch);
     if (fsync(scratch) != 0) return Step::kFailed;
     if (link_scratch(scratch, pending.directory, pending.last.c_str())) {
@@ -210,6 +226,7 @@ Step commit_new(PendingReplacement& pending, int scratch) {
   Page page;
   page.directory = pending.directory;
   page.last = pending.last;
+  const AllSignalsHeld held;  // a file this run makes is filled or removed again before any signal ends it
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
   if (page.fd < 0) return errno == EEXIST ? Step::kAgain : Step::kFailed;
   const Step step = commit_locked(pending, page, scratch);
@@ -225,8 +242,10 @@ Step commit_new(PendingReplacement& pending, int scratch) {
 Step commit_through_link(PendingReplacement& pending, int scratch) {
   Page page;
   bool made = false;
+  std::optional<AllSignalsHeld> held;  // a file this run makes is filled or removed again before any signal ends it
   page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (page.fd < 0 && errno == ENOENT) {
+    held.emplace();
     page.fd = openat(pending.directory, pending.last.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
     made = page.fd >= 0;
   }

@@ -27,6 +27,7 @@ struct PendingReplacement {
   bool follow = false;          // [last] may be a link the kernel follows
   bool overlay = false;         // the page is on overlayfs: not opened for writing before the commit
   bool scratch_beside = false;  // the temporary file was made in [directory], as a new file is there
+  bool scratch_given = false;   // ... and has since been given an existing page's attributes
 };
 
 // ---- naming and opening
@@ -56,6 +57,9 @@ int make_scratch(int directory, bool& beside);
 bool link_scratch(int fd, int directory, const char* name);
 /// Gives the file [fd] a temporary name of the run's own in [directory].
 bool link_scratch_named(int fd, int directory, std::string& name);
+/// A copy of the file [fd] with no name in [directory], open for reading and
+/// writing (mode 0600); -1 when none can be made there.
+int copy_unnamed(int fd, int directory);
 /// A copy of the file [fd] under a temporary name of the run's own in
 /// [directory], open for reading and writing; -1 when none can be made there.
 /// The caller removes the name again and holds every signal meanwhile.

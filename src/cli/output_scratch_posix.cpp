@@ -105,6 +105,19 @@ bool copy_content(int from, int to, off_t size) {
   return true;
 }
 
+int copy_unnamed(int fd, int directory) {
+#ifdef O_TMPFILE
+  struct stat source {};
+  const int copy = openat(directory, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (copy >= 0 && fstat(fd, &source) == 0 && copy_content(fd, copy, source.st_size)) return copy;
+  if (copy >= 0) close(copy);
+#else
+  (void)fd;
+  (void)directory;
+#endif
+  return -1;
+}
+
 int copy_named(int fd, int directory, std::string& name) {
   struct stat source {};
   if (fstat(fd, &source) != 0) return -1;
