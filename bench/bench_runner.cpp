@@ -7,7 +7,9 @@
 //
 // Then the library called as a documentation build calls it: colorune_to_html
 // (its allocation and release included) on snippets of 100 bytes, 5 KB and
-// 200 KB, in microseconds a call.
+// 200 KB, in microseconds a call; and on the whole of the real (or generated)
+// code, the fragment handed to a writing function against the spans handed to
+// a function of their own, in memory.
 //
 // Then the shapes that once made it slow, or could: long runs of one kind of byte
 // in each context, 10 MB each, whose throughput should be that of real code or
@@ -208,6 +210,12 @@ int main(int argc, char** argv) {
       {"pre -f", {"-f"}, false},
       {"no-pre -l -f", {"-p", "-l", "-f"}, false},
       {"pre, to a file", {}, true},
+      {"pre -chljs", {"-chljs"}, false},
+      {"pre -cpygments", {"-cpygments"}, false},
+      {"pre -cprism", {"-cprism"}, false},
+      {"no-pre -l -chljs", {"-p", "-l", "-chljs"}, false},
+      {"pre -f -chljs", {"-f", "-chljs"}, false},
+      {"pre -f -cpygments", {"-f", "-cpygments"}, false},
   };
   struct Size {
     const char* name;
@@ -279,6 +287,41 @@ int main(int argc, char** argv) {
       else std::printf(" %12.2f", best * 1e6);
     }
     std::printf("\n");
+    std::fflush(stdout);
+  }
+
+  // The whole text in memory: the fragment to a writer that takes it and
+  // drops it, the spans to a function that counts them; the best of 9 rounds.
+  std::printf("\n%-30s %12s %12s\n", "the whole code, in memory", "ms", "MB/s");
+  {
+    struct Count {
+      static int bytes(void* count, const char*, std::size_t n) {
+        *static_cast<std::size_t*>(count) += n;
+        return 0;
+      }
+      static int span(void* count, int, std::size_t, std::size_t) {
+        ++*static_cast<std::size_t*>(count);
+        return 0;
+      }
+    };
+    const std::string& text = snippets;
+    for (const unsigned options : {0u, static_cast<unsigned>(COLORUNE_MODERN), static_cast<unsigned>(COLORUNE_FINE)}) {
+      for (const bool as_spans : {false, true}) {
+        double best = 1e9;
+        std::size_t count = 0;
+        for (int round = 0; round < 9; ++round) {
+          count = 0;
+          const auto start = std::chrono::steady_clock::now();
+          const int status = as_spans ? colorune_spans(text.data(), text.size(), options, Count::span, &count)
+                                      : colorune_convert(text.data(), text.size(), options, 4, Count::bytes, &count);
+          if (status != COLORUNE_OK) return 1;
+          best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
+        const std::string name = std::string(as_spans ? "colorune_spans" : "colorune_convert") +
+                                 (options == COLORUNE_MODERN ? " -m" : options == COLORUNE_FINE ? " -f" : "");
+        std::printf("%-30s %12.2f %12.0f\n", name.c_str(), best * 1e3, static_cast<double>(text.size()) / best / 1e6);
+      }
+    }
     std::fflush(stdout);
   }
 

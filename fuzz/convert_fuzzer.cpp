@@ -3,10 +3,11 @@
 // must equal the plain character-at-a-time reference converter's byte for byte,
 // from the state machine built for every processor and from the fastest this
 // one runs, and from a converter fed in pieces whose sizes the input's last
-// bytes give; it must be well formed and give the input back (see
-// html_check.h); and the work counted must stay within a small multiple of the
-// input's length, so that a shape that is slow to convert is a finding too. Any
-// fault aborts, so the fuzzer records it.
+// bytes give; so must the spans, whole and in pieces, be the reference's
+// elements; it must be well formed and give the input back (see html_check.h);
+// and the work counted must stay within a small multiple of the input's
+// length, so that a shape that is slow to convert is a finding too. Any fault
+// aborts, so the fuzzer records it.
 
 #include <cstdint>
 #include <cstdio>
@@ -40,7 +41,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "output in pieces differs from the output of the whole\n");
     std::abort();
   }
-  const std::string error = check_conversion(input, options, html);
+  // The spans are the elements of colorune's own markup, with a tab width of 1.
+  Options reading = options;
+  reading.line_numbers = reading.no_pre = reading.style = false;
+  reading.tab_width = 1;
+  reading.markup = nullptr;
+  const std::string reference_spans = spans_of_kinds(reference_convert(input, reading));
+  if (spans(input, options) != reference_spans || spans_in_pieces(input, options, sizes) != reference_spans) {
+    std::fprintf(stderr, "spans differ from the reference converter's elements\n");
+    std::abort();
+  }
+  // The check knows colorune's own markup, which the others equal but for their tags.
+  const std::string error = options.markup == nullptr ? check_conversion(input, options, html) : std::string();
   if (!error.empty()) {
     std::fprintf(stderr, "output check failed: %s\n", error.c_str());
     std::abort();

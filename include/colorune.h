@@ -22,6 +22,22 @@
        status = colorune_converter_finish(converter);
        colorune_converter_free(converter);
 
+   In another markup: the classes of highlight.js's style sheets, or texts of the caller's own:
+
+       colorune_markup *markup;
+       colorune_markup_new("hljs", &markup);
+       colorune_markup_set(markup, COLORUNE_LINE, "<span class=\"line\">", "</span>");
+       colorune_to_html_markup(text, length, 0, COLORUNE_DEFAULT_TAB_WIDTH, markup, &html, &html_length);
+       colorune_markup_free(markup);
+
+   Or the elements as spans of the input, without HTML, for editors and terminals:
+
+       static int show(void *context, int kind, size_t start, size_t length) {
+           printf("%d at %lu, %lu bytes\n", kind, (unsigned long)start, (unsigned long)length);
+           return 0;
+       }
+       colorune_spans(text, length, COLORUNE_MODERN, show, NULL);
+
    Every function gives the same bytes for the same input and options as the
    program colorune, whatever the pieces the input comes in. Nothing aborts or
    prints: every failure is a status. The library keeps no global mutable
@@ -74,11 +90,13 @@ extern "C" {
 /* Statuses. */
 #define COLORUNE_OK 0
 #define COLORUNE_EINVAL 1 /* a tab width outside 1..99, an unknown option bit, NULL text with a length,
-                             or NULL where a result or the writing function belongs */
+                             NULL where a result or the writing function belongs, an unknown markup
+                             or part of one, a markup's text longer than 256 bytes, or
+                             COLORUNE_STYLE with a caller's own markup */
 #define COLORUNE_ENOMEM 2 /* no memory left */
-#define COLORUNE_EWRITE 3 /* the writing function returned non-zero */
+#define COLORUNE_EWRITE 3 /* the writing function (or the span function) returned non-zero */
 #define COLORUNE_ESTATE 4 /* a converter used after finish or after an error, or from its
-                             own writing function */
+                             own writing (or span) function */
 
 /* The version of the library this program runs with, such as "1.1.0"; the header's is
    COLORUNE_VERSION_STRING. */
@@ -131,8 +149,8 @@ COLORUNE_API int colorune_converter_feed(colorune_converter *converter, const ch
 
 /* Everything the input fed so far decides goes to the writing function now: all but the few
    bytes whose meaning the next ones decide (a word that may yet become a keyword, a "/" that
-   may open a comment), which follow with the next call. For clients that show the fragment as
-   the input comes. Since 1.1. */
+   may open a comment), which follow with the next call; a converter of spans hands on the
+   spans that have ended. For clients that show the fragment as the input comes. Since 1.1. */
 COLORUNE_API int colorune_converter_flush(colorune_converter *converter);
 
 /* The end of the input: the rest of the fragment goes to the writing function. After it the
@@ -141,6 +159,80 @@ COLORUNE_API int colorune_converter_finish(colorune_converter *converter);
 
 /* Releases a converter, finished or not; NULL is allowed. Not from its own writing function. */
 COLORUNE_API void colorune_converter_free(colorune_converter *converter);
+
+/* Markups. A markup is what the fragment is written in: the frame's opening and closing texts
+   (with pre, and without it for COLORUNE_NO_PRE), the texts written around each whole line (after
+   its number), and every kind of element's opening and closing texts. colorune's own markup is
+   the default. Built in beside it: "hljs", "pygments" and "prism", whose elements are spans with
+   the classes that the style sheets of highlight.js, Pygments and Prism select, in those
+   projects' frames. In every markup but colorune's own no element crosses a line's end: an
+   element open at a line feed is closed before it and opened again after it (after the next
+   line's number, with COLORUNE_LINE_NUMBERS), and without pre the <br> stands outside every
+   element. The markups and the spans below are since 1.1. */
+
+/* The parts of a markup. From COLORUNE_KEYWORD on they are the kinds of elements, which the
+   spans name too; kinds may be added after COLORUNE_HEADER_NAME. */
+#define COLORUNE_FRAME 0          /* the frame: <pre><code> and </code></pre> in colorune's markup */
+#define COLORUNE_FRAME_NO_PRE 1   /* the frame without pre (COLORUNE_NO_PRE): <code> and </code> */
+#define COLORUNE_LINE 2           /* around each whole line, after its number; empty when built in */
+#define COLORUNE_LINE_NUMBER 3    /* a line number (COLORUNE_LINE_NUMBERS) */
+#define COLORUNE_KEYWORD 4
+#define COLORUNE_COMMENT 5
+#define COLORUNE_STRING 6         /* a string or character literal */
+#define COLORUNE_DIRECTIVE 7      /* a preprocessor directive, from "#" to its line's end */
+#define COLORUNE_TYPE 8           /* the rich reading's: a type's name */
+#define COLORUNE_CONSTANT 9       /* the rich reading's: true, false, nullptr, NULL */
+#define COLORUNE_NUMBER 10        /* the rich reading's: a number */
+#define COLORUNE_FUNCTION 11      /* the rich reading's: a function's name */
+#define COLORUNE_OPERATOR 12      /* the rich reading's: a run of operator characters */
+#define COLORUNE_ESCAPE 13        /* the rich reading's: an escape inside a literal */
+#define COLORUNE_HEADER_NAME 14   /* the rich reading's: <file> or "file" after #include */
+
+typedef struct colorune_markup colorune_markup;
+
+/* Makes in *markup (NULL on failure) a copy of the markup built in under [name]: "colorune",
+   "hljs", "pygments" or "prism". Unchanged, it converts as that markup does (with COLORUNE_STYLE
+   too). */
+COLORUNE_API int colorune_markup_new(const char *name, colorune_markup **markup);
+
+/* Sets the texts written before and after [part] (COLORUNE_FRAME ...): NUL-terminated, at most
+   256 bytes each, NULL for none. They are written as they are: what they hold, and its escaping,
+   is the caller's business. From then on the markup is the caller's own: no element crosses a
+   line's end, and COLORUNE_STYLE is refused with it. */
+COLORUNE_API int colorune_markup_set(colorune_markup *markup, int part, const char *open, const char *close);
+
+/* Releases a markup; NULL is allowed. A converter keeps a copy of its own. */
+COLORUNE_API void colorune_markup_free(colorune_markup *markup);
+
+/* colorune_to_html, colorune_convert and colorune_converter_new in [markup]; NULL is colorune's
+   own. A converter keeps a copy of the markup. */
+COLORUNE_API int colorune_to_html_markup(const char *text, size_t length, unsigned options, unsigned tab_width,
+                                         const colorune_markup *markup, char **html, size_t *html_length);
+COLORUNE_API int colorune_convert_markup(const char *text, size_t length, unsigned options, unsigned tab_width,
+                                         const colorune_markup *markup, colorune_write_fn write, void *context);
+COLORUNE_API int colorune_converter_new_markup(unsigned options, unsigned tab_width, const colorune_markup *markup,
+                                               colorune_write_fn write, void *context,
+                                               colorune_converter **converter);
+
+/* The spans: instead of HTML, every element as a part of the input, handed to a function of the
+   caller's as it ends (so an inner element before the one it is in): its kind (COLORUNE_KEYWORD
+   ...), the offset of its first byte in the input and its length in bytes. A span's bytes are those
+   the element's text comes from in colorune's own markup: a line comment and a directive end with
+   the line feed that ends them, a tab counts as its byte. Line numbers and the frame are no spans.
+   The function returns 0, or non-zero to stop, which ends the conversion with COLORUNE_EWRITE.
+   The options that change the reading (COLORUNE_UTF8, COLORUNE_MODERN) change the spans; those
+   that change the HTML alone (COLORUNE_LINE_NUMBERS, COLORUNE_NO_PRE, COLORUNE_STYLE) do not. */
+typedef int (*colorune_span_fn)(void *context, int kind, size_t start, size_t length);
+
+/* The spans of text[0..length). */
+COLORUNE_API int colorune_spans(const char *text, size_t length, unsigned options, colorune_span_fn span,
+                                void *context);
+
+/* A converter that hands the spans of its input, fed in pieces as colorune_converter_new's is, to
+   span(context, ...): feed, finish and free it as the other. Offsets count from the first byte
+   ever fed (modulo the range of size_t, where it is narrower than 64 bits). */
+COLORUNE_API int colorune_converter_new_spans(unsigned options, colorune_span_fn span, void *context,
+                                              colorune_converter **converter);
 
 #ifdef __cplusplus
 }

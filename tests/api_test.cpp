@@ -97,6 +97,153 @@ TEST(Api, MisuseIsAStatus) {
   EXPECT_STREQ(COLORUNE_VERSION_FOR_TESTS, colorune_version());
 }
 
+// A caller's own markup made through the API with the texts of [markup].
+colorune_markup* own_markup(const Markup& markup) {
+  colorune_markup* own = nullptr;
+  EXPECT_EQ(COLORUNE_OK, colorune_markup_new("colorune", &own));
+  const auto set = [&](int part, const auto& open, const auto& close) {
+    EXPECT_EQ(COLORUNE_OK, colorune_markup_set(own, part, std::string(open.text, open.length).c_str(),
+                                               std::string(close.text, close.length).c_str()));
+  };
+  set(COLORUNE_FRAME, markup.frame_open[0], markup.frame_close[0]);
+  set(COLORUNE_FRAME_NO_PRE, markup.frame_open[1], markup.frame_close[1]);
+  set(COLORUNE_LINE, markup.line_open, markup.line_close);
+  for (int part = COLORUNE_LINE_NUMBER; part <= COLORUNE_HEADER_NAME; ++part) {
+    const std::size_t element = index_of(Element::kLineNumber) + static_cast<std::size_t>(part - COLORUNE_LINE_NUMBER);
+    set(part, markup.open[element], markup.close[element]);
+  }
+  return own;
+}
+
+TEST(Api, MarkupsBuiltInAndTheCallersOwn) {
+  const std::string source = "#define X \\\n 1 /* a\n\n b */\n\tint s = \"<\";\n";
+  colorune_markup* markup = nullptr;
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_new("HLJS", &markup));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_new(nullptr, &markup));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_new("hljs", nullptr));
+  EXPECT_EQ(nullptr, markup);
+  // Copied unchanged, a markup built in converts as itself, -s too.
+  ASSERT_EQ(COLORUNE_OK, colorune_markup_new("pygments", &markup));
+  Options options = make_options(true, false);
+  options.style = true;
+  options.markup = &built_in_markup(MarkupName::kPygments);
+  char* html = nullptr;
+  std::size_t length = 0;
+  ASSERT_EQ(COLORUNE_OK, colorune_to_html_markup(source.data(), source.size(), option_bits(options), 4, markup, &html,
+                                                 &length));
+  EXPECT_EQ(highlight(source, options), std::string(html, length));
+  colorune_free(html);
+  // Changed, it is the caller's own: its texts at most 256 bytes, of parts
+  // this library knows, and no -s.
+  const std::string longest(256, 'x');
+  EXPECT_EQ(COLORUNE_OK, colorune_markup_set(markup, COLORUNE_KEYWORD, longest.c_str(), nullptr));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_set(markup, COLORUNE_KEYWORD, (longest + "x").c_str(), ""));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_set(markup, COLORUNE_LINE, "", (longest + "x").c_str()));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_set(markup, -1, "", ""));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_set(markup, COLORUNE_HEADER_NAME + 1, "", ""));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_markup_set(nullptr, COLORUNE_KEYWORD, "", ""));
+  std::string out;
+  colorune_converter* converter = nullptr;
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_to_html_markup("x", 1, COLORUNE_STYLE, 4, markup, &html, &length));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_convert_markup("x", 1, COLORUNE_STYLE, 4, markup, append, &out));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_markup(COLORUNE_STYLE, 4, markup, append, &out, &converter));
+  colorune_markup_free(markup);
+  colorune_markup_free(nullptr);
+
+  // The caller's texts, through each door, as the tests' own markup writes them;
+  // a converter keeps a copy of its own.
+  markup = own_markup(test_markup());
+  options = make_options(true, true, 7);
+  options.markup = &test_markup();
+  const std::string expected = highlight(source, options);
+  ASSERT_EQ(COLORUNE_OK, colorune_to_html_markup(source.data(), source.size(), option_bits(options), 7, markup, &html,
+                                                 &length));
+  EXPECT_EQ(expected, std::string(html, length));
+  colorune_free(html);
+  EXPECT_EQ(COLORUNE_OK, colorune_convert_markup(source.data(), source.size(), option_bits(options), 7, markup, append,
+                                                 &out));
+  EXPECT_EQ(expected, out);
+  out.clear();
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new_markup(option_bits(options), 7, markup, append, &out, &converter));
+  colorune_markup_free(markup);
+  for (const char byte : source) ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(converter, &byte, 1));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(converter));
+  colorune_converter_free(converter);
+  EXPECT_EQ(expected, out);
+}
+
+// A span function that fails on call number fail_on, and counts the calls.
+int span_failing(void* context, int, std::size_t, std::size_t) {
+  auto& writer = *static_cast<FailingWriter*>(context);
+  return ++writer.calls == writer.fail_on ? 1 : 0;
+}
+
+TEST(Api, Spans) {
+  const std::string source = "#if X // a\nint s = \"\\\"\"; /* b */\n";
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans(source.data(), source.size(), 0, nullptr, nullptr));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans(nullptr, 1, 0, span_failing, nullptr));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_spans("x", 1, 0x100u, span_failing, nullptr));
+  colorune_converter* converter = reinterpret_cast<colorune_converter*>(1);
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0, nullptr, nullptr, &converter));
+  EXPECT_EQ(nullptr, converter);
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0x100u, span_failing, nullptr, &converter));
+  EXPECT_EQ(COLORUNE_EINVAL, colorune_converter_new_spans(0, span_failing, nullptr, nullptr));
+  // Inner before outer, offsets in bytes; what changes the HTML alone changes
+  // no span.
+  EXPECT_EQ("5 6 5\n7 0 11\n4 11 3\n6 19 4\n5 25 7\n", spans(source, {}));
+  EXPECT_EQ(spans(source, {}), spans(source, options_from_byte(1 | 2 | 16 | (7 << 5))));
+  // A span function that fails stops the conversion: no call after it.
+  for (const int fail_on : {1, 3}) {
+    FailingWriter counter{0, fail_on};
+    EXPECT_EQ(COLORUNE_EWRITE, colorune_spans(source.data(), source.size(), 0, span_failing, &counter));
+    EXPECT_EQ(fail_on, counter.calls);
+    counter = FailingWriter{0, fail_on};
+    ASSERT_EQ(COLORUNE_OK, colorune_converter_new_spans(0, span_failing, &counter, &converter));
+    int status = COLORUNE_OK;
+    for (std::size_t at = 0; at < source.size() && status == COLORUNE_OK; ++at) {
+      status = colorune_converter_feed(converter, source.data() + at, 1);
+    }
+    if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
+    EXPECT_EQ(COLORUNE_EWRITE, status);
+    EXPECT_EQ(COLORUNE_ESTATE, colorune_converter_feed(converter, "x", 1));
+    EXPECT_EQ(fail_on, counter.calls);
+    colorune_converter_free(converter);
+  }
+  // A flush hands on the spans that have ended; a call of the span function on
+  // its own converter is refused.
+  struct Back {
+    colorune_converter* self = nullptr;
+    std::string spans;
+    int refused = 0;
+  } back;
+  const auto add = [](void* context, int kind, std::size_t start, std::size_t length) {
+    auto& b = *static_cast<Back*>(context);
+    b.spans += std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(length) + "\n";
+    if (colorune_converter_feed(b.self, "x", 1) == COLORUNE_ESTATE) ++b.refused;
+    return 0;
+  };
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_new_spans(0, add, &back, &back.self));
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data(), 15));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_flush(back.self));
+  EXPECT_EQ("5 6 5\n7 0 11\n4 11 3\n", back.spans);
+  ASSERT_EQ(COLORUNE_OK, colorune_converter_feed(back.self, source.data() + 15, source.size() - 15));
+  EXPECT_EQ(COLORUNE_OK, colorune_converter_finish(back.self));
+  EXPECT_EQ(spans(source, {}), back.spans);
+  EXPECT_EQ(5, back.refused);
+  colorune_converter_free(back.self);
+  // Its memory: each allocation refused in turn.
+  for (int refuse_at = 1; refuse_at <= 3; ++refuse_at) {
+    CountingAllocator allocator;
+    allocator.refuse_at = refuse_at;
+    ApiHooks hooks;
+    hooks.reallocate = reallocate_counting;
+    hooks.allocator_context = &allocator;
+    EXPECT_EQ(COLORUNE_ENOMEM, converter_new_spans_with_hooks(0, span_failing, nullptr, &converter, hooks));
+    EXPECT_EQ(nullptr, converter);
+    EXPECT_EQ(0, allocator.held);
+  }
+}
+
 TEST(Api, NoTextIsTheEmptyFragment) {
   char* html = nullptr;
   std::size_t length = 0;
@@ -154,7 +301,7 @@ TEST(Api, OutOfMemoryIsAStatusAndLeaksNothing) {
     hooks.allocator_context = &allocator;
     char* bytes = nullptr;
     std::size_t length = 0;
-    const int status = to_html_with_hooks(tabs.data(), tabs.size(), COLORUNE_NO_PRE, 99, &bytes, &length, hooks);
+    const int status = to_html_with_hooks(tabs.data(), tabs.size(), COLORUNE_NO_PRE, 99, nullptr, &bytes, &length, hooks);
     if (bytes != nullptr) html.assign(bytes, length);
     reallocate_counting(&allocator, bytes, 0);
     return status;
@@ -173,17 +320,21 @@ TEST(Api, OutOfMemoryIsAStatusAndLeaksNothing) {
     EXPECT_TRUE(status == COLORUNE_ENOMEM || (status == COLORUNE_OK && html == expected)) << refuse_at;
     EXPECT_EQ(0, allocator.held) << "refusing allocation " << refuse_at;
   }
-  for (int refuse_at = 1; refuse_at <= 2; ++refuse_at) {
-    CountingAllocator allocator;
-    allocator.refuse_at = refuse_at;
-    ApiHooks hooks;
-    hooks.reallocate = reallocate_counting;
-    hooks.allocator_context = &allocator;
-    std::string out;
-    colorune_converter* converter = nullptr;
-    EXPECT_EQ(COLORUNE_ENOMEM, converter_new_with_hooks(0, 4, append, &out, &converter, hooks));
-    EXPECT_EQ(nullptr, converter);
-    EXPECT_EQ(0, allocator.held);
+  // A converter in a caller's own markup takes a copy of it too.
+  for (const Markup* markup : {&built_in_markup(MarkupName::kColorune), &test_markup()}) {
+    const int allocations = markup == &test_markup() ? 3 : 2;
+    for (int refuse_at = 1; refuse_at <= allocations; ++refuse_at) {
+      CountingAllocator allocator;
+      allocator.refuse_at = refuse_at;
+      ApiHooks hooks;
+      hooks.reallocate = reallocate_counting;
+      hooks.allocator_context = &allocator;
+      std::string out;
+      colorune_converter* converter = nullptr;
+      EXPECT_EQ(COLORUNE_ENOMEM, converter_new_with_hooks(0, 4, markup, append, &out, &converter, hooks));
+      EXPECT_EQ(nullptr, converter);
+      EXPECT_EQ(0, allocator.held);
+    }
   }
 }
 

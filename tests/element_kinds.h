@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "highlighter/markup.h"
 #include "highlighter/options.h"
 
 // Tests say what was highlighted, not how it is spelled: an element is written
@@ -22,11 +23,17 @@
 /// a check to find.
 std::string kinds_of(std::string_view html);
 
+/// The kind an element is written as ("keyword" ...; "header-name").
+std::string_view kind_name_of(colorune::internal::Element element);
+
 /// The kinds of the elements inside the frame ("lineno", "keyword" ...).
 std::vector<std::string> element_kinds();
 
 /// The markup of [kinds] as the program writes it with [options]: each <kind>
-/// and </kind> as the element's tags (with their styles, with -s).
+/// and </kind> as the element's tags in the markup they ask for (-c, with
+/// their styles with -s), and where no element crosses a line's end, the
+/// elements closed and opened again at each line's end, and the texts around
+/// each line.
 std::string markup_of(std::string_view kinds, const colorune::internal::Options& options = {});
 
 #endif  // COLORUNE_TESTS_ELEMENT_KINDS_H_

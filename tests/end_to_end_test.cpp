@@ -10,6 +10,7 @@
 
 #include "cli/messages.h"
 #include "element_kinds.h"
+#include "highlighter/markup.h"
 #include "highlighter/options.h"
 #include "run_program.h"
 
@@ -75,6 +76,12 @@ TEST_F(EndToEnd, MessagesAndExitStatuses) {
       {{"in.c", "-t-1"}, 1, kTabWidthOutOfRange, ""},
       {{"in.c", "-t4294967296"}, 1, kTabWidthOutOfRange, ""},
       {{"in.c", "-t0", "-t4"}, 1, kTabWidthOutOfRange, ""},
+      {{"in.c", "-c"}, 1, kMarkupOptionMisused, ""},
+      {{"in.c", "-cHLJS"}, 1, kMarkupOptionMisused, ""},   // the name in lower case
+      {{"in.c", "-chljs2"}, 1, kMarkupOptionMisused, ""},  // exactly
+      {{"in.c", "-c hljs"}, 1, kMarkupOptionMisused, ""},
+      {{"-cprism", "-cpygment", "in.c"}, 1, kMarkupOptionMisused, ""},
+      {{"-cx", "-h"}, 1, kMarkupOptionMisused, ""},        // parsing stops at -c
       {{"in.c"}, 0, "", kConverted},
       {{"in.c", "-o"}, 0, "", kConverted},             // -o still waiting at the end
       {{kUnknown, "in.c", "-"}, 0, std::string(kUnknownOptionIgnored) + kUnknownOptionIgnored, kConverted},
@@ -119,6 +126,31 @@ TEST_F(EndToEnd, OptionSpellings) {
     options.style = c.styled;
     EXPECT_EQ(markup_of(c.kinds, options), result.out);
   }
+}
+
+TEST_F(EndToEnd, MarkupNames) {
+  dir.write("c.c", "/*\n*/\n");
+  const std::string kinds = "<pre><code><comment>/*\n*/</comment>\n</code></pre>";
+  const struct {
+    std::vector<std::string> args;
+    colorune::internal::MarkupName markup;
+  } cases[] = {
+      {{"c.c", "-chljs"}, colorune::internal::MarkupName::kHljs},
+      {{"-Cpygments", "c.c"}, colorune::internal::MarkupName::kPygments},
+      {{"c.c", "-cprism"}, colorune::internal::MarkupName::kPrism},
+      {{"c.c", "-cprism", "-ccolorune"}, colorune::internal::MarkupName::kColorune},  // the last one
+  };
+  for (const auto& c : cases) {
+    const RunResult result = run(c.args);
+    colorune::internal::Options options;
+    options.markup = &built_in_markup(c.markup);
+    EXPECT_EQ(0, result.status) << c.args[1];
+    EXPECT_EQ("", result.err);
+    EXPECT_EQ(markup_of(kinds, options), result.out) << c.args[1];
+  }
+  // A wrong name stops the run before any output is made.
+  EXPECT_EQ(1, run({"c.c", "-o", "out.html", "-cmarkdown"}).status);
+  EXPECT_FALSE(exists("out.html"));
 }
 
 TEST_F(EndToEnd, Utf8Option) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "highlight.h"
+#include "highlighter/markup.h"
 
 using colorune::internal::kOptionTable;
 using colorune::internal::OptionRow;
@@ -71,6 +72,11 @@ std::string describe(const Options& o) {
   std::string text;
   for (const OptionRow& row : kOptionTable) {
     if (row.flag != nullptr && o.*row.flag) ((text += '-') += row.letter) += ' ';
+  }
+  const std::uint8_t markup = o.markup == nullptr ? 0 : o.markup->preset;
+  if (markup == colorune::internal::kCallersOwn) text += "(a markup of its own) ";
+  if (markup != 0 && markup != colorune::internal::kCallersOwn) {
+    (text += "-c") += std::string(colorune::internal::kMarkupNames[markup]) + " ";
   }
   return text + "-t" + std::to_string(o.tab_width);
 }

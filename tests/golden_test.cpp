@@ -1,8 +1,9 @@
 // Whole files through the real program, and through the library's API at once
 // and in pieces, compared byte for byte with outputs that were checked by eye. An expected output is named after its input and the
 // options it was made with: "modern.cpp.lp.html" is "modern.cpp -l -p";
-// "x.c.t8.html" is "x.c -t8"; "x.c.html" has no options. Inputs are looked for
-// in tests/golden/ and then in samples/.
+// "x.c.t8.html" is "x.c -t8"; "x.c.lchljs.html" is "x.c -l -chljs" (a markup's
+// name comes last); "x.c.html" has no options. Inputs are looked for in
+// tests/golden/ and then in samples/.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "highlight.h"
+#include "highlighter/markup.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
@@ -23,6 +25,10 @@ std::vector<std::string> options_from_suffix(const std::string& suffix) {
   std::vector<std::string> args;
   for (std::size_t i = 0; i < suffix.size(); ++i) {
     std::string option = std::string("-") + suffix[i];
+    if (suffix[i] == 'c') {
+      args.push_back(option + suffix.substr(i + 1));
+      break;
+    }
     while (i + 1 < suffix.size() && suffix[i + 1] >= '0' && suffix[i + 1] <= '9') option += suffix[++i];
     args.push_back(option);
   }
@@ -38,6 +44,12 @@ Options api_options(const std::vector<std::string>& args) {
       options.*row->flag = true;
     } else if (option[1] == 't') {
       options.tab_width = static_cast<std::uint32_t>(std::stoul(option.substr(2)));
+    } else if (option[1] == 'c') {
+      for (std::size_t name = 0; name < colorune::internal::kMarkupCount; ++name) {
+        if (colorune::internal::kMarkupNames[name] == option.substr(2)) {
+          options.markup = &colorune::internal::built_in_markup(static_cast<colorune::internal::MarkupName>(name));
+        }
+      }
     } else {
       ADD_FAILURE() << option;
     }

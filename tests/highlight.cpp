@@ -8,6 +8,7 @@
 #include "colorune.h"
 #include "element_kinds.h"
 #include "highlighter/api_hooks.h"
+#include "highlighter/markup.h"
 
 using namespace colorune::internal;
 
@@ -38,7 +39,8 @@ std::string highlight(std::string_view input, const Options& options, bool basel
   char* html = nullptr;
   std::size_t length = 0;
   const int status =
-      to_html_with_hooks(input.data(), input.size(), option_bits(options), options.tab_width, &html, &length, hooks);
+      to_html_with_hooks(input.data(), input.size(), option_bits(options), options.tab_width, options.markup, &html,
+                         &length, hooks);
   if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
   std::string result(html, length);
   colorune_free(html);
@@ -58,7 +60,8 @@ std::string highlight_in_pieces(std::string_view input, const Options& options, 
   hooks.baseline_only = baseline_only;
   std::string result;
   colorune_converter* converter = nullptr;
-  int status = converter_new_with_hooks(option_bits(options), options.tab_width, append, &result, &converter, hooks);
+  int status = converter_new_with_hooks(option_bits(options), options.tab_width, options.markup, append, &result,
+                                        &converter, hooks);
   for (std::size_t at = 0, turn = 0; status == COLORUNE_OK && at < input.size(); ++turn) {
     const auto size_byte = sizes.empty() ? 0u : static_cast<unsigned char>(sizes[turn % sizes.size()]);
     const std::size_t size = size_byte == 255 ? 5000 : size_byte + 1;
@@ -69,6 +72,74 @@ std::string highlight_in_pieces(std::string_view input, const Options& options, 
   if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
   colorune_converter_free(converter);
   if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  return result;
+}
+
+namespace {
+int add_span(void* text, int kind, std::size_t start, std::size_t length) {
+  *static_cast<std::string*>(text) += std::to_string(kind) + " " + std::to_string(start) + " " + std::to_string(length) + "\n";
+  return 0;
+}
+}  // namespace
+
+std::string spans(std::string_view input, const Options& options) {
+  std::string result;
+  const int status = colorune_spans(input.data(), input.size(), option_bits(options), add_span, &result);
+  if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  return result;
+}
+
+std::string spans_in_pieces(std::string_view input, const Options& options, std::string_view sizes) {
+  std::string result;
+  colorune_converter* converter = nullptr;
+  int status = colorune_converter_new_spans(option_bits(options), add_span, &result, &converter);
+  for (std::size_t at = 0, turn = 0; status == COLORUNE_OK && at < input.size(); ++turn) {
+    const auto size_byte = sizes.empty() ? 0u : static_cast<unsigned char>(sizes[turn % sizes.size()]);
+    const std::size_t size = size_byte == 255 ? 5000 : size_byte + 1;
+    const std::size_t piece = size < input.size() - at ? size : input.size() - at;
+    status = colorune_converter_feed(converter, input.data() + at, piece);
+    at += piece;
+  }
+  if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
+  colorune_converter_free(converter);
+  if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  return result;
+}
+
+std::string spans_of_kinds(std::string_view kinds) {
+  std::string result;
+  std::vector<std::pair<int, std::size_t>> open;  // kind, start
+  std::size_t offset = 0;
+  const std::size_t body = kinds.find("<code>") + 6;
+  const std::size_t end = kinds.rfind("</code>");
+  for (std::size_t at = body; at < end;) {
+    if (kinds[at] == '&') {
+      at = kinds.find(';', at) + 1;
+      ++offset;
+      continue;
+    }
+    if (kinds[at] != '<') {
+      ++at;
+      ++offset;
+      continue;
+    }
+    const std::size_t close = kinds.find('>', at);
+    const std::string_view name = kinds.substr(at + 1, close - at - 1);
+    at = close + 1;
+    if (name[0] != '/') {
+      int kind = 0;
+      for (const ElementRow& row : kElements) {
+        if (kind_name_of(row.element) == name) {
+          kind = COLORUNE_LINE_NUMBER + static_cast<int>(index_of(row.element) - index_of(Element::kLineNumber));
+        }
+      }
+      open.emplace_back(kind, offset);
+      continue;
+    }
+    result += std::to_string(open.back().first) + " " + std::to_string(open.back().second) + " " +
+              std::to_string(offset - open.back().second) + "\n";
+    open.pop_back();
+  }
   return result;
 }
 
@@ -112,6 +183,41 @@ Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width, bo
   return options;
 }
 
+const Markup& test_markup() {
+  static const Markup markup = [] {
+    Markup own;
+    const auto set = [](auto& text, std::string_view value) {
+      text = {};
+      for (const char c : value) text.text[text.length++] = c;
+    };
+    set(own.frame_open[0], "<figure class=\"\xff\">\n<pre>");
+    set(own.frame_close[0], "</pre></figure>\n");
+    set(own.frame_open[1], "<div>");
+    set(own.frame_close[1], "</div>");
+    set(own.line_open, std::string(255, 'L') + ">");
+    set(own.line_close, "");
+    for (std::size_t i = index_of(Element::kLineNumber); i < kElementCount; ++i) {
+      const std::string number = std::to_string(i);
+      set(own.open[i], std::string(1, '<').append(number).append(i, '\t').append(">"));
+      set(own.close[i], std::string("</").append(number).append(">"));
+    }
+    set(own.open[index_of(Element::kKeyword)], "");
+    set(own.close[index_of(Element::kKeyword)], std::string(256, 'k'));
+    set(own.open[index_of(Element::kComment)], std::string("<c ").append(30, '*').append(">"));  // 33 bytes
+    set(own.open[index_of(Element::kString)], std::string("<s ").append(29, '"').append(">"));   // 32 bytes
+    set(own.close[index_of(Element::kDirective)], "\n<\x82\xa0");
+    return own;
+  }();
+  return markup;
+}
+
+std::vector<const Markup*> all_markups() {
+  std::vector<const Markup*> markups;
+  for (std::size_t name = 0; name < kMarkupCount; ++name) markups.push_back(&built_in_markup(static_cast<MarkupName>(name)));
+  markups.push_back(&test_markup());
+  return markups;
+}
+
 Options options_from_byte(unsigned char byte) {
   Options options;
   for (const OptionRow& row : kOptionTable) {
@@ -138,6 +244,14 @@ InputOptions options_from_bytes(std::string_view data) {
     if (row.flag == nullptr || row.bit < 0x20) continue;
     const unsigned bit = kSecondByteFlagBits[__builtin_ctz(row.bit) - 5];
     result.options.*row.flag = ((second >> bit) & 1) != 0;
+  }
+  // Bits 1 and 2: a markup built in (colorune's own, hljs, pygments, prism);
+  // bit 3: the tests' own markup, which -s has no colours for.
+  const auto name = static_cast<MarkupName>((second >> 1) & 3);
+  if (name != MarkupName::kColorune) result.options.markup = &built_in_markup(name);
+  if ((second & 8) != 0) {
+    result.options.markup = &test_markup();
+    result.options.style = false;
   }
   return result;
 }

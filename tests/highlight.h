@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "highlighter/options.h"
 
@@ -48,6 +49,26 @@ std::string without_styles(std::string_view html);
 Options make_options(bool line_numbers, bool no_pre, std::uint32_t tab_width = 4, bool utf8 = false,
                      bool modern = false);
 
+/// The spans of [input] through the API (colorune_spans), one a line:
+/// "kind start length"; or, with [sizes], through a converter fed in pieces as
+/// highlight_in_pieces feeds one.
+std::string spans(std::string_view input, const Options& options);
+std::string spans_in_pieces(std::string_view input, const Options& options, std::string_view sizes);
+
+/// The spans that element kinds written for [options] without line numbers,
+/// without -p and with a tab width of 1 stand for (each byte of the input one
+/// character of the text, or an entity), as spans() writes them.
+std::string spans_of_kinds(std::string_view kinds);
+
+/// A caller's own markup with texts at the length limit and just past a short
+/// copy, empty ones, and bytes no tag would hold (a line feed, a tab, high
+/// bytes, a lone "<").
+const colorune::internal::Markup& test_markup();
+
+/// The markups the tests convert in: colorune's own, the three built in besides
+/// it, and test_markup().
+std::vector<const colorune::internal::Markup*> all_markups();
+
 /// The options a fuzzer input's first byte stands for: bits 0 to 4 the flags
 /// whose API bits are 0x01 to 0x10 (line numbers, no-pre, UTF-8, the modern
 /// reading, inline styles), bits 5 to 7 the tab width (1, 2, 3, 4, 5, 7, 8 or 99).
@@ -67,7 +88,8 @@ struct InputOptions {
 /// The options at the start of [data] (not empty): its first byte
 /// (options_from_byte), then, after kSecondOptionByte, a second one: bit 0 and
 /// bits 4 to 7 the flags whose API bits are 0x20, 0x40, 0x80, 0x100 and 0x200;
-/// bits 1 and 2 the markup, bit 3 a caller's own markup (to come).
+/// bits 1 and 2 a markup built in (colorune's own, hljs, pygments, prism), bit
+/// 3 test_markup(), which -s has no colours for.
 InputOptions options_from_bytes(std::string_view data);
 
 #endif  // COLORUNE_TESTS_HIGHLIGHT_H_

@@ -43,17 +43,20 @@ done
 libraries=$(ldd "$work/c-static" 2>&1 || true)
 ! grep -q libcolorune <<< "$libraries" || { echo "FAILED: c-static uses the shared library"; exit 1; }
 
-# Options as the API's bits and as the program's arguments.
-option_sets=("0 4:" "1 4:-l" "3 8:-l -p -t8" "12 4:-u -m" "17 2:-s -l -t2" "31 99:-l -p -u -m -s -t99")
+# Options as the API's bits (the tab width, a markup's name) and as the
+# program's arguments.
+option_sets=("0 4:" "1 4:-l" "3 8:-l -p -t8" "12 4:-u -m" "17 2:-s -l -t2" "31 99:-l -p -u -m -s -t99"
+  "1 4 hljs:-l -chljs" "19 4 pygments:-l -p -s -cpygments" "8 4 prism:-m -cprism")
 inputs=("$here"/golden/*.c "$here"/golden/*.cpp "$here/../samples/hello.cpp")
 checks=0
 for client in c-shared c-static cpp-shared c-cmake; do
   for input in "${inputs[@]}"; do
     for set in "${option_sets[@]}"; do
-      read -r bits width <<< "${set%%:*}"
+      read -r bits width markup <<< "${set%%:*}"
+      [ -z "$markup" ] || [ "$client" != cpp-shared ] || continue  # the C++ client takes no markup
       # shellcheck disable=SC2086
       "$program" "$input" ${set#*:} > "$work/expected"
-      "$work/$client" "$input" "$work/got" "$bits" "$width"
+      "$work/$client" "$input" "$work/got" "$bits" "$width" $markup
       cmp -s "$work/expected" "$work/got" || { echo "FAILED: $client $(basename "$input") [${set#*:}]"; exit 1; }
       checks=$((checks + 1))
     done

@@ -42,6 +42,7 @@ TEST(Messages, AreTheJapaneseTextsInShiftJis) {
       {kOutputOpenFailed, "[ERROR] 出力ファイルを開けませんでした。\n"},
       {kOutputOptionMisused, "[ERROR] -oの使い方が間違っています。\n"},
       {kTabOptionMisused, "[ERROR] -tの使い方が間違っています。\n"},
+      {kMarkupOptionMisused, "[ERROR] -cの使い方が間違っています。\n"},
       {kTabWidthOutOfRange, "[ERROR] タブの幅が異常です。(1≦n≦99)\n"},
       {kUnknownOptionIgnored, "[WARNING] 認知できないオプションを無視しました。\n"},
       {kNoInputFile, "[ERROR] 入力ファイルが指定されていません。\n"},

@@ -14,11 +14,15 @@
 #include "element_kinds.h"
 #include "highlight.h"
 #include "generated_inputs.h"
+#include "highlighter/markup.h"
 #include "html_check.h"
 #include "reference_converter.h"
 #include "run_program.h"
 
 namespace fs = std::filesystem;
+using colorune::internal::built_in_markup;
+using colorune::internal::kMarkupCount;
+using colorune::internal::MarkupName;
 
 namespace {
 
@@ -50,7 +54,9 @@ TEST(RoundTrip, FuzzerFindings) {
     // As the fuzzer checks it.
     const std::string html = highlight(input, options);
     EXPECT_EQ(markup_of(reference_convert(input, options), options), html) << entry.path().filename();
-    EXPECT_EQ("", check_conversion(input, options, html)) << entry.path().filename();
+    if (options.markup == nullptr) {
+      EXPECT_EQ("", check_conversion(input, options, html)) << entry.path().filename();
+    }
   }
 }
 
@@ -87,6 +93,54 @@ TEST(RoundTrip, GeneratedInputs) {
     const std::string input = generate_tricky_input(random);
     expect_sound(input, "generated input " + std::to_string(i));
     if (HasFatalFailure()) return;
+  }
+}
+
+// [html] without its tags (every "<" of the text is an entity); and whether,
+// counting every <span> it opens and </span> it closes, none is open at a line
+// feed: [line_feed] ("<br>" without pre).
+std::string text_without_tags(std::string_view html) {
+  std::string text;
+  for (std::size_t at = 0; at < html.size(); ++at) {
+    if (html[at] == '<') at = html.find('>', at);
+    else text += html[at];
+  }
+  return text;
+}
+
+bool no_span_open_at_line_ends(std::string_view html, std::string_view line_feed) {
+  int depth = 0;
+  for (std::size_t at = 0; at < html.size(); ++at) {
+    if (html.compare(at, 5, "<span") == 0) ++depth;
+    if (html.compare(at, 7, "</span>") == 0) --depth;
+    if (html.compare(at, line_feed.size(), line_feed) == 0 && depth != 0) return false;
+  }
+  return true;
+}
+
+TEST(Markups, SameTextAsTheDefaultAndNoElementAcrossALineEnd) {
+  std::vector<std::string> inputs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(COLORUNE_GOLDEN_DIR)) {
+    const fs::path path = entry.path();
+    if (path.extension() == ".c" || path.extension() == ".cpp") inputs.push_back(read_file(path));
+  }
+  std::mt19937 random(36);
+  for (int i = 0; i < 300; ++i) inputs.push_back(generate_tricky_input(random));
+  for (const std::string& input : inputs) {
+    for (Options options : all_modes()) {
+      if (options.tab_width != 4) continue;
+      const std::string text = text_without_tags(highlight(input, options));
+      for (std::size_t name = 1; name < kMarkupCount; ++name) {
+        options.markup = &built_in_markup(static_cast<MarkupName>(name));
+        const std::string html = highlight(input, options);
+        ASSERT_EQ(text, text_without_tags(html)) << describe(options);
+        // A second byte may be a line feed, but not in UTF-8, and never a break.
+        if (options.no_pre || options.utf8) {
+          ASSERT_TRUE(no_span_open_at_line_ends(html, options.no_pre ? "<br>" : "\n")) << describe(options);
+        }
+      }
+      options.markup = nullptr;
+    }
   }
 }
 

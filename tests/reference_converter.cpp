@@ -490,7 +490,7 @@ struct Converter {
   // quote, up to the next ">" or double quote on its line, taken as it is.
   void header_name() {
     const char closer = look.is('<') ? '>' : '"';
-    out += "<string>";
+    out += "<header-name>";
     emit(look);
     for (;;) {
       look = read();
@@ -501,7 +501,7 @@ struct Converter {
         break;
       }
     }
-    out += "</string>";
+    out += "</header-name>";
   }
 
   void run() {

@@ -28,11 +28,30 @@ const std::vector<Options> kSomeModes = {make_options(false, false), make_option
                                          make_options(false, false, 4, true), make_options(true, false, 1, true),
                                          rich(make_options(false, false)), rich(make_options(true, true, 3, true))};
 
-// With [sizes], fed to a converter in pieces of those sizes (see
-// highlight_in_pieces) rather than converted at once.
+// The spans, at once and in pieces, are the elements of the reference's output
+// in each reading.
+void expect_same_spans(const std::string& input, const std::string& label) {
+  for (const bool utf8 : {false, true}) {
+    for (const int reading : {0, 1, 2}) {  // classic, modern, rich
+      Options options = make_options(false, false, 1, utf8, reading > 0);
+      options.fine = reading == 2;
+      const std::string reference = spans_of_kinds(reference_convert(input, options));
+      ASSERT_EQ(reference, spans(input, options)) << label << " " << describe(options);
+      ASSERT_EQ(reference, spans_in_pieces(input, options, "\x06\x3f\x02")) << label << " " << describe(options);
+    }
+  }
+}
+
+// Each mode in one of the markups, by turns. With [sizes], fed to a converter
+// in pieces of those sizes (see highlight_in_pieces) rather than converted at
+// once.
 void expect_same(const std::string& input, const std::string& label,
                  const std::vector<Options>& modes = all_modes(), const char* sizes = nullptr) {
-  for (const Options& options : modes) {
+  expect_same_spans(input, label);
+  const auto markups = all_markups();
+  for (std::size_t k = 0; k < modes.size(); ++k) {
+    Options options = modes[k];
+    options.markup = markups[k % markups.size()];
     const std::string output = sizes != nullptr ? highlight_in_pieces(input, options, sizes) : highlight(input, options);
     const std::string reference = markup_of(reference_convert(input, options), options);
     ASSERT_TRUE(output == reference) << label << " " << describe(options) << ": outputs differ from byte "

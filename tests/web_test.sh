@@ -48,6 +48,7 @@ inputs=("$golden"/*.c "$golden"/*.cpp "$source_dir/samples/hello.cpp")
     case_json "$name" "$input" '{"lineNumbers":true,"noPre":true,"utf8":true,"tabWidth":1}' -l -p -u -t1
     case_json "$name" "$input" '{"modern":true,"lineNumbers":true}' -m -l
     case_json "$name" "$input" '{"style":true,"noPre":true,"lineNumbers":true}' -s -p -l
+    case_json "$name" "$input" '{"markup":"pygments","lineNumbers":true}' -cpygments -l
   done
   echo '];'
   echo 'var webFiles = ['

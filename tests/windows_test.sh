@@ -110,13 +110,20 @@ same_as_native() {
 cd "$scratch"
 
 # 1. The golden files in the options their names give ("modern.cpp.lp.html":
-#    -l -p), each from its input as it stands and from a CR LF copy of it.
+#    -l -p; "lines.c.lchljs.html": -l -chljs, a markup's name last), each from
+#    its input as it stands and from a CR LF copy of it.
 for expected in "$source_dir"/tests/golden/*.html; do
   name=$(basename "$expected" .html)
   options=()
   case $name in
     *.c | *.cpp) ;;
-    *) options=($(sed 's/[a-z]/ -&/g' <<< "${name##*.}")); name=${name%.*} ;;
+    *)
+      suffix=${name##*.}
+      markup=()
+      case $suffix in *c*) markup=("-c${suffix#*c}"); suffix=${suffix%%c*} ;; esac
+      options=($(sed 's/[a-z]/ -&/g' <<< "$suffix") "${markup[@]}")
+      name=${name%.*}
+      ;;
   esac
   input=$source_dir/tests/golden/$name
   [ -f "$input" ] || input=$source_dir/samples/$name
@@ -164,6 +171,9 @@ same_as_native "-t" in.c -t
 same_as_native "-tx" in.c -tx
 same_as_native "-t0" in.c -t0
 same_as_native "-t100" in.c -t100
+same_as_native "-c" in.c -c
+same_as_native "-cHLJS" in.c -cHLJS
+same_as_native "a markup" in.c -l -cprism
 unknown=$(for letter in {a..z}; do awk -v l="$letter" '$1 == l { found = 1 } END { exit !found }' <<< "$option_table" || { echo "-$letter"; break; }; done)
 same_as_native "unknown option" "$unknown" in.c -
 same_as_native "output is the input" in.c -o in.c
@@ -240,16 +250,21 @@ cp "$work/build/colorune.dll" library/
 imports=$(x86_64-w64-mingw32-objdump -p library/colorune.dll | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z' | sort | tr '\n' ' ')
 [ "$imports" = "kernel32.dll msvcrt.dll " ] || fail "colorune.dll imports $imports"
 for input in "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp; do
-  for set in "" "-l -p -t8" "-u -m" "-s -l -t2" "-f -l"; do
+  for set in "" "-l -p -t8" "-u -m" "-s -l -t2" "-l -cpygments" "-f -l"; do
     # shellcheck disable=SC2086
     bits=$(bits_of $set)
     width=4
-    for option in $set; do [[ $option != -t* ]] || width=${option#-t}; done
+    markup=
+    for option in $set; do
+      [[ $option != -t* ]] || width=${option#-t}
+      [[ $option != -c* ]] || markup=${option#-c}
+    done
     checks=$((checks + 1))
     cp "$input" library/in
     status=0
     rm -f library/out library/err
-    (cd library && run_wine client.exe in out "$bits" "$width" > /dev/null 2> err) || status=$?
+    # shellcheck disable=SC2086
+    (cd library && run_wine client.exe in out "$bits" "$width" $markup > /dev/null 2> err) || status=$?
     # shellcheck disable=SC2086
     [ "$status" -eq 0 ] && "$native" "$input" $set | cmp -s - library/out ||
       fail "the library under Wine: $(basename "$input") [$set], status $status: $(visible library/err)"

@@ -3,14 +3,32 @@
 //   colorune.convert(bytes, options) the fragment's bytes (a Uint8Array) for the
 //                                    source bytes (a Uint8Array), exactly what the
 //                                    program writes for them.
-// options: those of the npm package: tabWidth (-t, 1 to 99, default 4) and
-// the flags (lineNumbers for -l ...), whose names and bits the module gives
-// from the library's table of options; any left out is off.
+// options: those of the npm package: tabWidth (-t, 1 to 99, default 4), markup
+// (-c: 'colorune', 'hljs', 'pygments' or 'prism', default 'colorune') and the
+// flags (lineNumbers for -l ...), whose names and bits the module gives from
+// the library's table of options; any left out is off.
 var colorune = (function () {
   'use strict';
   let module = null;
   let flags = null;  // { lineNumbers: 1, ... }
   const api = {};
+  const markups = new Map();  // a markup built in, by name: made once, kept
+
+  // The module's copy of the markup built in under [name].
+  function markupNamed(name) {
+    if (!markups.has(name)) {
+      const bytes = new TextEncoder().encode(name + '\0');
+      const cells = module._malloc(bytes.length + 4);
+      if (cells === 0) throw new Error('colorune.convert: out of memory');
+      module.HEAPU8.set(bytes, cells + 4);
+      const status = module._colorune_markup_new(cells + 4, cells);
+      const markup = module.HEAPU32[cells >> 2];
+      module._free(cells);
+      if (status !== 0) throw new RangeError('colorune.convert: no markup is called ' + name);
+      markups.set(name, markup);
+    }
+    return markups.get(name);
+  }
 
   api.ready = createColoruneModule().then(function (instance) {
     module = instance;
@@ -22,7 +40,8 @@ var colorune = (function () {
   api.convert = function (bytes, options) {
     if (module === null) throw new Error('colorune.convert: not ready yet (wait for colorune.ready)');
     if (!(bytes instanceof Uint8Array)) throw new TypeError('colorune.convert: the source must be a Uint8Array');
-    const o = Object.assign({ tabWidth: 4 }, options);
+    const o = Object.assign({ tabWidth: 4, markup: 'colorune' }, options);
+    const markup = markupNamed(o.markup);
     if (!Number.isInteger(o.tabWidth) || o.tabWidth < 1 || o.tabWidth > 99) {
       throw new RangeError('colorune.convert: tabWidth must be a whole number from 1 to 99, not ' + o.tabWidth);
     }
@@ -33,7 +52,8 @@ var colorune = (function () {
     const input = module._malloc(cells + 8);
     if (input === 0) throw new Error('colorune.convert: out of memory');
     module.HEAPU8.set(bytes, input);
-    const status = module._colorune_to_html(input, bytes.length, bits, o.tabWidth, input + cells, input + cells + 4);
+    const status = module._colorune_to_html_markup(input, bytes.length, bits, o.tabWidth, markup, input + cells,
+                                                   input + cells + 4);
     // The memory may have grown during the call: take the views anew.
     const output = module.HEAPU32[(input + cells) >> 2];
     const size = module.HEAPU32[(input + cells + 4) >> 2];

@@ -13,6 +13,7 @@
   const flagBoxes = [...document.querySelectorAll('input[data-option]')];
   const noPre = $('no-pre');
   const style = $('style');
+  const markup = $('markup');
   const tabWidth = $('tab-width');
   const tabWidthNote = $('tab-width-note');
   const status = $('status');
@@ -186,7 +187,8 @@
   function options(width, inlineStyles) {
     const chosen = {};
     for (const box of flagBoxes) chosen[box.dataset.option] = box.checked;
-    return Object.assign(chosen, { tabWidth: width, utf8: source.encoding === 'utf-8', style: inlineStyles });
+    return Object.assign(chosen, { tabWidth: width, utf8: source.encoding === 'utf-8', style: inlineStyles,
+                                   markup: markup.value });
   }
 
   // Nothing stale stays on screen after an error: preview and fragment go, and
@@ -276,6 +278,11 @@
     const wraps = noPre.checked;
     shown.innerHTML = frame.open + frame.close;
     const code = shown.querySelector('code');
+    // The pieces stand between the code and its elements, where colorune.css
+    // looks for them to know a fragment of colorune's: the class says so.
+    if (markup.value === 'colorune') {
+      for (const element of shown.querySelectorAll('pre, code')) element.classList.add('colorune');
+    }
     const chunks = [];
     for (let first = 0; first < lines.length; first += kChunkLines) {
       const chunk = document.createElement('span');
@@ -410,7 +417,9 @@
     for (const button of [copyButton, copyRichButton, downloadButton]) button.disabled = false;
     previewNote.textContent = inlineStyles
       ? 'As a page with no style sheet, a mail or an editor shows it.'
-      : 'As a page that links colorune.css, and no other style sheet, shows it.';
+      : markup.value !== 'colorune'
+        ? 'Its classes are for the themes of another highlighter, which this preview does not load.'
+        : 'As a page that links colorune.css, and no other style sheet, shows it.';
     const what = 'Converted ' + source.name + ': ' + source.bytes.length.toLocaleString('en') + ' bytes read as ' +
       encodingNames[source.encoding];
     let shownAfter = 0;
@@ -514,7 +523,7 @@
     }
     if (source === file && file !== null) convertSource(performance.now(), false);
   });
-  for (const control of [...flagBoxes, tabWidth]) {
+  for (const control of [...flagBoxes, markup, tabWidth]) {
     control.addEventListener(control === tabWidth ? 'input' : 'change', () => convertSource(performance.now(), false));
   }
 

@@ -32,6 +32,18 @@ bool parse_tab_width(const char* text, unsigned& tab_width) {
   return true;
 }
 
+// -c<name>: [name] is the argument from its third character on, one of the
+// markups' names exactly.
+bool parse_markup(const char* name, colorune_markup*& markup) {
+  colorune_markup_free(markup);
+  markup = nullptr;
+  if (colorune_markup_new(name, &markup) != COLORUNE_OK) {
+    write_message(kMarkupOptionMisused);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> parse_unsigned(const char* text) {
@@ -83,6 +95,9 @@ bool parse_command_line(int argc, char** argv, CommandLine& command, OutputFile&
       case 'o': expecting_output_name = true; break;
       case 't':
         if (!parse_tab_width(argument + 2, command.tab_width)) return false;
+        break;
+      case 'c':
+        if (!parse_markup(argument + 2, command.markup)) return false;
         break;
       default: break;
     }

@@ -13,6 +13,7 @@ struct CommandLine {
   std::FILE* input = nullptr;
   unsigned options = 0;  // COLORUNE_LINE_NUMBERS ...
   unsigned tab_width = COLORUNE_DEFAULT_TAB_WIDTH;
+  colorune_markup* markup = nullptr;  // -c<name>; null for colorune's own
 };
 
 /// Reads the arguments after the program name, in order: opens the input as its

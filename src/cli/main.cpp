@@ -32,14 +32,19 @@ int run(int argc, char** argv) {
   hold_standard_descriptors();
   CommandLine command;
   OutputFile output;
-  if (!parse_command_line(argc, argv, command, output)) return 1;
+  if (!parse_command_line(argc, argv, command, output)) {
+    colorune_markup_free(command.markup);
+    return 1;
+  }
   // The converter reads and writes through large buffers of its own: a second
   // buffer in the streams would only copy every byte again.
   std::setvbuf(command.input, nullptr, _IONBF, 0);
   std::setvbuf(output.stream, nullptr, _IONBF, 0);
 
   colorune_converter* converter = nullptr;
-  int status = colorune_converter_new(command.options, command.tab_width, write_to_stream, output.stream, &converter);
+  int status = colorune_converter_new_markup(command.options, command.tab_width, command.markup, write_to_stream,
+                                             output.stream, &converter);
+  colorune_markup_free(command.markup);  // the converter has its own
   while (status == COLORUNE_OK) {
     // fread gives less than asked only at the end of the input or on an error.
     const std::size_t count = std::fread(input_buffer, 1, sizeof input_buffer, command.input);

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "colorune.h"
+#include "highlighter/markup.h"
 
 namespace colorune::internal {
 
@@ -24,13 +25,17 @@ struct ApiHooks {
   std::uint64_t* work = nullptr;
 };
 
-/// colorune_to_html with hooks.
-int to_html_with_hooks(const char* text, std::size_t length, unsigned options, unsigned tab_width, char** html,
-                       std::size_t* html_length, const ApiHooks& hooks);
+/// colorune_to_html_markup with hooks, and the markup as the library holds it.
+int to_html_with_hooks(const char* text, std::size_t length, unsigned options, unsigned tab_width,
+                       const Markup* markup, char** html, std::size_t* html_length, const ApiHooks& hooks);
 
-/// colorune_converter_new with hooks. The work is added at finish.
-int converter_new_with_hooks(unsigned options, unsigned tab_width, colorune_write_fn write, void* context,
-                             colorune_converter** converter, const ApiHooks& hooks);
+/// colorune_converter_new_spans with hooks.
+int converter_new_spans_with_hooks(unsigned options, colorune_span_fn span, void* context,
+                                   colorune_converter** converter, const ApiHooks& hooks);
+
+/// colorune_converter_new_markup with hooks. The work is added at finish.
+int converter_new_with_hooks(unsigned options, unsigned tab_width, const Markup* markup, colorune_write_fn write,
+                             void* context, colorune_converter** converter, const ApiHooks& hooks);
 
 }  // namespace colorune::internal
 

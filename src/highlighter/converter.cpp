@@ -33,9 +33,9 @@ void walk_held(Converter& c, bool at_end) {
 
 void start_conversion(Converter& c, bool baseline_only) {
   c.walk = choose_walk(baseline_only);
-  if (!c.options.no_pre) write_tag(c.out, open_tag(Element::kPre, c.options));
-  write_tag(c.out, open_tag(Element::kCode, c.options));
-  write_line_prefix(c.machine.lines, c.options, c.out);
+  c.options.markup = &markup_of(c.options);
+  write_text(c.out, c.options.markup->frame_open[c.options.no_pre ? 1 : 0]);
+  write_line_start(c.machine.lines, c.options, c.out);
   compose_line_feed_text(c.machine.lines, c.options);
 }
 
@@ -72,9 +72,10 @@ void flush_conversion(Converter& c) {
 
 void finish_conversion(Converter& c) {
   walk_held(c, true);
-  close_open_element(c.machine.token, c.out);
-  write_tag(c.out, close_tag(Element::kCode));
-  if (!c.options.no_pre) write_tag(c.out, close_tag(Element::kPre));
+  const Markup& markup = *c.options.markup;
+  close_open_element(c.machine.token, markup, c.out, c.walked);
+  write_text(c.out, markup.line_close);
+  write_text(c.out, markup.frame_close[c.options.no_pre ? 1 : 0]);
 }
 
 }  // namespace colorune::internal

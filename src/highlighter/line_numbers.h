@@ -8,8 +8,9 @@
 
 namespace colorune::internal {
 
-/// Writes the line-number element for lines.line_number when line numbers are on.
-void write_line_prefix(const LineFeedText& lines, const Options& options, OutputBuffer& out);
+/// Writes what comes before the text of line lines.line_number: its number
+/// element when line numbers are on, and the markup's opening text of a line.
+void write_line_start(const LineFeedText& lines, const Options& options, OutputBuffer& out);
 
 /// Makes lines.text for the line after lines.line_number.
 void compose_line_feed_text(LineFeedText& lines, const Options& options);

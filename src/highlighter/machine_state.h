@@ -145,6 +145,8 @@ struct TokenState {
   std::uint16_t piece_left = 0;       // kWordPiece: how many more characters the piece takes
   std::uint8_t delimiter_length = 0;  // kRawLiteral: the delimiter of its closing )delimiter"
   char delimiter[16] = {};
+  bool elements_closed = false;       // whole lines: the context's elements stand closed after a
+                                      // line feed, until a byte of their text comes
   // The rich reading: a word whose element the bytes after it decide, not
   // written yet (kFineWord, kWordBlanks), and the columns of the spaces and
   // tabs after it, not written yet either (kWordBlanks).
@@ -154,6 +156,7 @@ struct TokenState {
   std::uint8_t header_state = 0;  // kDirective: 0 before its first word, 1 after include and
                                   // the like, where a header name may follow; 2 past that
   std::uint64_t blank_columns = 0;
+  std::uint64_t word_start = 0;  // the held word's offset in the input, for its span
   char word[255] = {};
 };
 
@@ -172,19 +175,19 @@ struct Columns {
   std::int64_t extra_bytes = 0;  // bytes so far that take no column of their own
 };
 
-// The longest line feed written otherwise: "<br>\n", then the next line's number
-// element (with its style, with -s) with its pads and 20 digits.
-inline constexpr std::size_t kLongestLineFeedText = sizeof kBreak - 1 + longest_open_tag() + 2 * (sizeof kNbsp - 1) +
-                                                    20 + sizeof kLineNumberEnd - 1 +
-                                                    close_tag(Element::kLineNumber).length;
+// The longest line feed written otherwise: the line's closing text, "<br>\n",
+// then the next line's number element with its pads and 20 digits, and the
+// next line's opening text.
+inline constexpr std::size_t kLongestLineFeedText =
+    2 * Tag::kRoom + sizeof kBreak - 1 + 2 * Tag::kRoom + 2 * (sizeof kNbsp - 1) + 20 + sizeof kLineNumberEnd - 1;
 
 /// The line being written, and what the next line feed written otherwise is
-/// written as: "\n" or "<br>\n", and with line numbers the next line's number
-/// element, whose last digit most often is all that changes from one line to
-/// the next.
+/// written as: the line's closing text, "\n" or "<br>\n", with line numbers the
+/// next line's number element, whose last digit most often is all that changes
+/// from one line to the next, and the next line's opening text.
 struct LineFeedText {
   std::uint64_t line_number = 1;
-  char text[kLongestLineFeedText + 16] = {};
+  char text[kLongestLineFeedText] = {};
   std::size_t length = 0;
   std::size_t last_digit = 0;  // index of the number's last digit
 };

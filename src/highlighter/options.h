@@ -8,6 +8,8 @@
 
 namespace colorune::internal {
 
+struct Markup;  // markup.h
+
 /// What the caller asks of one conversion (the program's options).
 struct Options {
   bool line_numbers = false;     // -l: a line-number element at the start of every line
@@ -16,6 +18,10 @@ struct Options {
   bool utf8 = false;             // -u: read whole UTF-8 sequences instead of byte pairs
   bool modern = false;           // -m: the C and C++ of today (keywords, numbers, raw literals)
   bool style = false;            // -s: the look of the sheet in each tag, for pages without it
+  // -c<name>, or the caller's own: what the output is written in; null for
+  // colorune's own. Of a markup built in, the conversion writes the twin that
+  // style asks for (markup_for in markup.h).
+  const Markup* markup = nullptr;
   bool fine = false;             // -f: types, constants, numbers, functions, operators, escapes (implies modern)
 };
 
@@ -64,6 +70,10 @@ inline constexpr OptionRow kOptionTable[] = {
     {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "fine",
      "rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `-m` "
      "([below](#rich-highlighting--f))"},
+    {'c', 0, nullptr, OptionValue::kJoinedName, "name", "markup", "markup",
+     "write the fragment in another markup: `hljs`, `pygments` or `prism`, for the themes of those highlighters, or "
+     "`colorune` (the default); the name is joined to the option: `-chljs` "
+     "([below](#the-themes-of-other-highlighters--c))"},
     {'h', 0, nullptr, OptionValue::kNone, "", "", "", "show the help text"},
 };
 

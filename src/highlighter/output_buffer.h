@@ -6,14 +6,17 @@
 
 #include "highlighter/isa.h"
 #include "highlighter/markup.h"
+#include "highlighter/spans.h"
 
 namespace colorune::internal {
 
 // The most one block of 64 input bytes can add to the output, but for long
 // copies of input bytes: a tab without <pre> (99 times "&nbsp;") for each byte,
-// and a short copy of bytes from before the block. The buffer has this much
-// room past its capacity, so that a block is written without a check for room.
-inline constexpr std::size_t kBlockOutputBound = 64 * 640 + 1024;
+// a short copy of bytes from before the block, and one line feed where no
+// element crosses a line's end (which makes room for itself). The buffer has
+// this much room past its capacity, so that a block is written without a check
+// for room.
+inline constexpr std::size_t kBlockOutputBound = 64 * 640 + 1024 + 4096;
 
 /// Where the conversion writes. Its owner decides where the bytes go: drain
 /// hands data[0, length) on and empties the buffer, or makes it larger; either
@@ -27,6 +30,9 @@ struct OutputBuffer {
   void (*drain)(OutputBuffer& out) = nullptr;
   void* owner = nullptr;
   bool failed = false;
+  // Asked for the spans instead: the elements go there, and the fragment's text
+  // written here is thrown away.
+  SpanSink* spans = nullptr;
 };
 
 /// Writes bytes longer than the room left, a piece at a time.
@@ -49,8 +55,11 @@ inline void write_bytes(OutputBuffer& out, const char* bytes, std::size_t count)
   out.length += count;
 }
 
-/// Writes a tag (see markup.h).
-inline void write_tag(OutputBuffer& out, const Tag& tag) { write_bytes(out, tag.text, tag.length); }
+/// Writes a text of the markup (see markup.h).
+template <std::size_t N>
+inline void write_text(OutputBuffer& out, const Text<N>& text) {
+  write_bytes(out, text.text, text.length);
+}
 
 }  // namespace COLORUNE_ISA
 

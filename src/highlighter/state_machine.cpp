@@ -24,9 +24,16 @@ WalkWindow choose_walk(bool baseline_only) {
   return baseline::walk_window_variant;
 }
 
-void close_open_element(const TokenState& token, OutputBuffer& out) {
+void close_open_element(const TokenState& token, const Markup& markup, OutputBuffer& out, std::uint64_t end) {
+  if (token.elements_closed) return;  // closed at the input's last line feed
   const OpenElements open = open_elements(token.context);
-  for (std::size_t i = open.count; i > 0; --i) write_tag(out, close_tag(open.elements[i - 1]));
+  for (std::size_t i = open.count; i > 0; --i) {
+    if (out.spans != nullptr) {
+      close_span(*out.spans, open.elements[i - 1], end);
+    } else {
+      write_text(out, markup.close[index_of(open.elements[i - 1])]);
+    }
+  }
 }
 
 }  // namespace colorune::internal

@@ -27,8 +27,10 @@ using WalkWindow = void (*)(MachineState& machine, InputWindow& input, OutputBuf
 /// [baseline_only] the one built for every processor.
 WalkWindow choose_walk(bool baseline_only);
 
-/// At the end of the input: closes the element the conversion is in, if any.
-void close_open_element(const TokenState& token, OutputBuffer& out);
+/// At the end of the input, [end] bytes long: closes the elements the
+/// conversion is in, if any (where no element crosses a line's end, a line feed
+/// may have closed them), or ends their spans.
+void close_open_element(const TokenState& token, const Markup& markup, OutputBuffer& out, std::uint64_t end);
 
 }  // namespace colorune::internal
 

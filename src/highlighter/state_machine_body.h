@@ -128,8 +128,14 @@ void walk_blocks(MachineState& machine, InputWindow& input, OutputBuffer& out, c
          .at_end = input.at_end,
          .modern = options.modern,
          .no_pre = options.no_pre,
-         .line_numbers = options.line_numbers,
-         .open_tags = open_tags(options.style),
+         .line_feeds = options.line_numbers || options.markup->whole_lines,
+         .quiet_line_feeds = options.markup->whole_lines && !options.line_numbers && !options.no_pre &&
+                             options.markup->line_open.length + options.markup->line_close.length == 0,
+         .whole_lines = options.markup->whole_lines,
+         .markup = *options.markup,
+         .close_tags = machine.token.elements_closed ? &kNoTags : &options.markup->close,
+         .spans = out.spans,
+         .written_otherwise = out.spans != nullptr ? 0 : ~std::uint64_t{0},
          .context = machine.token.context};
   Cursor c{out.data + out.length, input.bytes + input.next};
   const unsigned char* p = c.copied;
@@ -138,6 +144,7 @@ void walk_blocks(MachineState& machine, InputWindow& input, OutputBuffer& out, c
   w.body_start = p;
   w.anchor = p;
   w.anchor_backslash = machine.token.directive_backslash;
+  if (machine.token.elements_closed && p < w.limit && *p != '\n') c.out = reopen_after_line_feed(w, c.out);
 
   while (p < w.limit) {
     if (c.out > out.data + out.capacity) {  // room for one block's writes

@@ -22,14 +22,16 @@ namespace {
 
 // The masks of a block from its classes, for the bytes in [syntax] (no second
 // bytes), with [escapes] written otherwise too.
-__attribute__((always_inline)) inline void take_classes(Block& b, const BlockClasses& c, std::uint64_t syntax,
-                                                        std::uint64_t escapes, std::uint64_t word_carry) {
+__attribute__((always_inline)) inline void take_classes(const Walk& w, Block& b, const BlockClasses& c,
+                                                        std::uint64_t syntax, std::uint64_t escapes,
+                                                        std::uint64_t word_carry) {
   b.word = c.word & syntax;
   b.word_starts = b.word & ~((b.word << 1) | word_carry);
   b.line_feed = c.line_feed & syntax;
   b.space = c.space & syntax;
   b.digit = c.digit & syntax;
-  b.output = (c.special & syntax) | escapes;
+  b.output = ((c.special & syntax) | escapes) & w.written_otherwise;
+  b.plain_output = w.quiet_line_feeds ? b.output & ~b.line_feed : b.output;
   b.stops = c.sparse & ~c.special & syntax;
 }
 
@@ -110,7 +112,7 @@ __attribute__((noinline)) void classify_wide_characters(Walk& w, Block& b, const
   // another encoding, and is escaped lest it open a tag in the page.
   const std::uint64_t escapes =
       seconds == 0 ? 0 : (byte_bits(b.bytes, '&') | byte_bits(b.bytes, '<') | byte_bits(b.bytes, '>')) & seconds & b.valid;
-  take_classes(b, c, ~seconds & b.valid, escapes, machine.carry.word);
+  take_classes(w, b, c, ~seconds & b.valid, escapes, machine.carry.word);
 }
 
 // Classifies the block at [bytes], of which [count] bytes are in the window;
@@ -121,7 +123,7 @@ __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const uns
   BlockClasses c;
   if (w.no_pre) {
     classify_block<true, true>(bytes, c);  // without <pre>, line feeds are written otherwise too
-  } else if (w.line_numbers) {
+  } else if (w.line_feeds) {
     classify_block<false, true>(bytes, c);
   } else {
     classify_block<false, false>(bytes, c);
@@ -139,7 +141,7 @@ __attribute__((always_inline)) inline void classify(Walk& w, Block& b, const uns
   if (((c.high & b.valid) | machine.carry.second | machine.carry.utf8) != 0) {
     classify_wide_characters(w, b, c);
   } else {
-    take_classes(b, c, b.valid, 0, machine.carry.word);
+    take_classes(w, b, c, b.valid, 0, machine.carry.word);
   }
   if constexpr (kFine) {
     FineClasses f;

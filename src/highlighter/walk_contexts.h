@@ -60,7 +60,7 @@ __attribute__((always_inline)) inline const unsigned char* open_directive(Walk& 
 // anything else is take_run's), quotes, "/" + "*" or "/", "#".
 template <bool kModern>
 __attribute__((always_inline)) inline const unsigned char* walk_plain_text(Walk& w, Block& b, Cursor& c, const unsigned char* from) {
-  std::uint64_t events = (b.word_starts | b.stops | b.output) & bits_from(bit_of(b, from));
+  std::uint64_t events = (b.word_starts | b.stops | b.plain_output) & bits_from(bit_of(b, from));
   while (events != 0) {
     const unsigned bit = lowest_bit(events);
     const unsigned char* const p = b.bytes + bit;
@@ -194,7 +194,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w,
     if (byte == w.machine.token.quote) {
       if (p == w.escaped_at) continue;
       copy_to(w, c, p + 1);
-      close_element(c, Element::kString);
+      close_element(w, c, Element::kString);
       w.context = Context::kPlainText;
       return p + 1;
     }
@@ -204,9 +204,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_literal(Walk& w,
     }
     if (byte == '\n' && w.modern && p != w.escaped_at) {
       // The literal ends with its line; the line feed is plain text's.
-      copy_to(w, c, p);
-      close_element(c, Element::kString);
-      w.context = Context::kPlainText;
+      end_before_line_feed(w, c, p, Element::kString, Context::kPlainText);
       return p;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));
@@ -240,7 +238,7 @@ __attribute__((always_inline)) inline const unsigned char* take_suffix(Walk& w, 
     return p;
   }
   copy_to(w, c, p);
-  close_element(c, Element::kString);
+  close_element(w, c, Element::kString);
   leave_element(w, in_directive, p, false);
   return p;
 }
@@ -266,7 +264,7 @@ __attribute__((always_inline)) inline const unsigned char* close_fine_literal(Wa
     }
   }
   copy_to(w, c, end);
-  close_element(c, Element::kString);
+  close_element(w, c, Element::kString);
   leave_element(w, in_directive, end, false);
   return end;
 }
@@ -302,7 +300,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_raw_literal(Walk
       return close_fine_literal(w, c, p, end, true, false);
     }
     copy_escaped(w, c, p, end);
-    close_element(c, Element::kString);
+    close_element(w, c, Element::kString);
     w.context = Context::kPlainText;
     return end;
   }
@@ -323,7 +321,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_block_comment(Wa
     if ((closers >> bit) & 1) {
       const unsigned char* const p = b.bytes + bit;
       copy_to(w, c, p + 1);
-      close_element(c, Element::kComment);
+      close_element(w, c, Element::kComment);
       if (w.context == Context::kDirectiveBlockComment) {
         w.anchor = p + 1;
         w.anchor_backslash = w.machine.token.saved_backslash;
@@ -347,17 +345,9 @@ __attribute__((always_inline)) inline const unsigned char* walk_line_comment(Wal
     const unsigned bit = lowest_bit(events);
     events &= events - 1;
     if ((ends >> bit) & 1) {
-      // The line feed, and the next line's number, are inside the element.
-      const unsigned char* const p = b.bytes + bit;
-      if ((b.output >> bit) & 1) {
-        write_line_feed(w, c, p);
-      } else {
-        copy_to(w, c, p + 1);
-      }
-      close_element(c, Element::kComment);
-      if (w.context == Context::kDirectiveLineComment) close_element(c, Element::kDirective);
-      w.context = Context::kPlainText;
-      return p + 1;
+      // The comment ends with its line (and so does a directive it is in).
+      end_elements_at_line_feed(w, b, c, bit, w.context);
+      return b.bytes + bit + 1;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));
   }
@@ -398,14 +388,11 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive(Walk& 
       continue;  // a lone "/"
     }
     if (*p == '\n') {
-      const bool goes_on = directive_backslash_before(w, b, p);
-      if ((b.output >> bit) & 1) {
-        write_line_feed(w, c, p);
+      if (directive_backslash_before(w, b, p)) {  // goes on
+        if ((b.output >> bit) & 1) write_line_feed(w, c, p);
+        continue;
       }
-      if (goes_on) continue;
-      copy_to(w, c, p + 1);
-      close_element(c, Element::kDirective);
-      w.context = Context::kPlainText;
+      end_elements_at_line_feed(w, b, c, bit, Context::kDirective);
       return p + 1;
     }
     events &= bits_past(bit + write_output_event(w, b, c, bit));

@@ -37,7 +37,7 @@ __attribute__((always_inline)) inline void write_in_element(Walk& w, Cursor& c, 
   copy_to(w, c, from);
   open_element(w, c, element);
   copy_to(w, c, to);
-  close_element(c, element);
+  close_element(w, c, element);
 }
 
 constexpr bool ends_in_t(const unsigned char* word, std::size_t length) {
@@ -55,9 +55,14 @@ __attribute__((noinline)) char* write_held_word(Walk& w, char* at, Element eleme
   OutputBuffer& out = w.out;
   TokenState& token = w.machine.token;
   out.length = static_cast<std::size_t>(at - out.data);
-  if (in_element) write_tag(out, w.open_tags[index_of(element)]);
+  if (in_element && w.spans != nullptr) {
+    open_span(*w.spans, token.word_start);
+    close_span(*w.spans, element, token.word_start + token.word_length);
+    in_element = false;
+  }
+  if (in_element) write_text(out, w.markup.open[index_of(element)]);
   write_bytes(out, token.word, token.word_length);
-  if (in_element) write_tag(out, close_tag(element));
+  if (in_element) write_text(out, w.markup.close[index_of(element)]);
   for (std::uint64_t left = token.blank_columns; left > 0;) {
     const std::size_t n = left < 10 ? static_cast<std::size_t>(left) : 10;
     if (w.no_pre) {
@@ -78,6 +83,7 @@ inline void hold_word(Walk& w, Cursor& c, const unsigned char* word, std::size_t
   copy_to(w, c, word);
   std::memcpy(w.machine.token.word, word, length);
   w.machine.token.word_length = static_cast<std::uint8_t>(length);
+  w.machine.token.word_start = static_cast<std::uint64_t>(w.offset_of(word));
   w.machine.token.blank_columns = 0;
   c.copied = after;
 }
@@ -179,7 +185,7 @@ __attribute__((always_inline)) inline const unsigned char* take_fine_number_rest
     return end;
   }
   copy_to(w, c, end);
-  close_element(c, Element::kNumber);
+  close_element(w, c, Element::kNumber);
   leave_element(w, in_directive, end, false);
   return end;
 }
@@ -279,7 +285,7 @@ __attribute__((always_inline)) inline const unsigned char* take_operators(Walk& 
     return p;
   }
   copy_to(w, c, p);
-  close_element(c, Element::kOperator);
+  close_element(w, c, Element::kOperator);
   w.context = Context::kPlainText;
   return p;
 }
@@ -291,7 +297,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_text(Walk& 
   // The last byte's next is in the next block or window: its dot is looked at.
   const std::uint64_t number_dots = b.dots & ((b.digit >> 1) | (b.valid ^ (b.valid >> 1)));
   std::uint64_t events =
-      (b.word_starts | b.stops | b.output | b.operators | number_dots) & bits_from(bit_of(b, from));
+      (b.word_starts | b.stops | b.plain_output | b.operators | number_dots) & bits_from(bit_of(b, from));
   while (events != 0) {
     const unsigned bit = lowest_bit(events);
     const unsigned char* const p = b.bytes + bit;

@@ -198,12 +198,11 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_directive(W
         }
         continue;  // a lone "/"
       case '\n': {
-        const bool goes_on = directive_backslash_before(w, b, p);
-        if ((b.output >> bit) & 1) write_line_feed(w, c, p);
-        if (goes_on) continue;
-        copy_to(w, c, p + 1);
-        close_element(c, Element::kDirective);
-        w.context = Context::kPlainText;
+        if (directive_backslash_before(w, b, p)) {  // goes on
+          if ((b.output >> bit) & 1) write_line_feed(w, c, p);
+          continue;
+        }
+        end_elements_at_line_feed(w, b, c, bit, Context::kDirective);
         return p + 1;
       }
       default: events &= bits_past(bit + write_output_event(w, b, c, bit)); continue;
@@ -251,7 +250,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_directive_word_p
 __attribute__((always_inline)) inline const unsigned char* walk_header_name(Walk& w, Block& b, Cursor& c,
                                                                            const unsigned char* from) {
   const unsigned char closer = w.machine.token.quote;
-  std::uint64_t events = (b.line_feed | b.output | (closer == '"' ? syntax_bits(b, kAskedQuote) : 0)) &
+  std::uint64_t events = (b.line_feed | b.output | syntax_bits(b, closer == '"' ? kAskedQuote : kAskedGreater)) &
                          bits_from(bit_of(b, from));
   while (events != 0) {
     const unsigned bit = lowest_bit(events);
@@ -259,7 +258,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_header_name(Walk
     events &= events - 1;
     if (*p == '\n') {
       copy_to(w, c, p);
-      close_element(c, Element::kHeaderName);
+      close_element(w, c, Element::kHeaderName);
       leave_element(w, true, p, backslash_before(w, b, p));
       return p;
     }
@@ -270,7 +269,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_header_name(Walk
         c.copied = p + 1;
       }
       copy_to(w, c, p + 1);
-      close_element(c, Element::kHeaderName);
+      close_element(w, c, Element::kHeaderName);
       leave_element(w, true, p + 1, false);
       return p + 1;
     }

@@ -72,7 +72,7 @@ inline const unsigned char* open_escape(Walk& w, Cursor& c, const unsigned char*
 // Closes the escape before [end]; the literal goes on.
 __attribute__((always_inline)) inline const unsigned char* close_escape(Walk& w, Cursor& c, const unsigned char* end) {
   copy_to(w, c, end);
-  close_element(c, Element::kEscape);
+  close_element(w, c, Element::kEscape);
   w.context = w.context == Context::kDirectiveEscape ? Context::kDirectiveLiteral : Context::kLiteral;
   return end;
 }
@@ -171,8 +171,7 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_literal(Wal
     if (byte == '\n' && p != w.escaped_at) {
       // The literal ends with its line; the line feed is plain text's, or
       // the directive's.
-      copy_to(w, c, p);
-      close_element(c, Element::kString);
+      end_before_line_feed(w, c, p, Element::kString, in_directive ? Context::kDirective : Context::kPlainText);
       leave_element(w, in_directive, p, in_directive && backslash_before(w, b, p));
       return p;
     }

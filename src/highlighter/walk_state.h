@@ -56,6 +56,7 @@ struct Block {
   std::uint64_t line_feed;
   std::uint64_t space;        // without <pre>
   std::uint64_t output;       // bytes written otherwise than as they are
+  std::uint64_t plain_output; // those of them plain text must see: not the quiet line feeds
   std::uint64_t stops;        // bytes that may end plain text: quotes, "/", "#" (and "$", "%")
   unsigned origin_from;       // column_origin accounts for the line feeds below this bit
   // The rich reading's (-f) own, of syntax bytes alone.
@@ -66,7 +67,7 @@ struct Block {
 
   // The syntax bytes equal to one of a few values that only some contexts look
   // for, made when a context first asks in this block (see syntax_bits).
-  std::uint64_t asked[7];
+  std::uint64_t asked[8];
   unsigned asked_made;
 };
 
@@ -79,8 +80,9 @@ enum Asked : unsigned {
   kAskedSlash,
   kAskedParen,
   kAskedBrace,  // "}": the rich reading's braced escapes
+  kAskedGreater,  // ">": the end of a header name, when no byte is written otherwise (the spans)
 };
-constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')', '}'};
+constexpr unsigned char kAskedByte[] = {'"', '\'', '\\', '*', '/', ')', '}', '>'};
 
 // The syntax bytes of the block equal to kAskedByte[asked]: made once per block.
 inline std::uint64_t syntax_bits(Block& b, Asked asked) {
@@ -111,8 +113,16 @@ struct Walk {
   const bool at_end;  // no input after the window
   const bool modern;
   const bool no_pre;
-  const bool line_numbers;
-  const Tags& open_tags;  // the run's opening tags (markup.h)
+  const bool line_feeds;    // line feeds are written otherwise: line numbers, or whole lines
+  const bool quiet_line_feeds;  // ... but as they are in plain text: whole lines alone
+  const bool whole_lines;   // no element crosses a line's end (markup.h)
+  const Markup& markup;     // the run's texts, its styled twin with -s
+  const Tags* close_tags;   // markup.close, or none while the elements stand closed at a line's end
+  SpanSink* const spans;    // the elements as spans, when asked for
+  // The bytes that may be written otherwise than as they are: none when the
+  // text written goes nowhere (the spans), all but line feeds that classify may
+  // leave out.
+  const std::uint64_t written_otherwise;
   Context context;  // machine.token.context while the window is walked
   const unsigned char* stop = nullptr;       // where the walk ended short of the limit
   bool fresh_run = false;                    // the window's last byte ended a run: the next starts one

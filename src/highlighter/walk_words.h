@@ -48,8 +48,8 @@ __attribute__((always_inline)) inline void write_keyword(Walk& w, Cursor& c, con
   open_element(w, c, Element::kKeyword);
   std::memcpy(c.out, word, kLongestKeyword);  // a word of the window, which has room past it
   c.out += length;
-  close_element(c, Element::kKeyword);
   c.copied = word + length;
+  close_element(w, c, Element::kKeyword);
 }
 
 // A word of [length] bytes at [word] that may be a keyword, and [after] the

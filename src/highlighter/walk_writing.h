@@ -38,11 +38,35 @@ __attribute__((always_inline)) inline void put(Cursor& c, const Tag& tag) {
   c.out += tag.length;
 }
 
+// A walker opens an element where the input is written up to (c.copied), and
+// closes it once the element's text is written: there the spans begin and end.
 __attribute__((always_inline)) inline void open_element(const Walk& w, Cursor& c, Element element) {
-  put(c, w.open_tags[index_of(element)]);
+  if (w.spans != nullptr) [[unlikely]] {
+    open_span(*w.spans, static_cast<std::uint64_t>(w.offset_of(c.copied)));
+    return;
+  }
+  put(c, w.markup.open[index_of(element)]);
 }
 
-__attribute__((always_inline)) inline void close_element(Cursor& c, Element element) { put(c, close_tag(element)); }
+__attribute__((always_inline)) inline void close_element(const Walk& w, Cursor& c, Element element) {
+  if (w.spans != nullptr) [[unlikely]] {
+    close_span(*w.spans, element, static_cast<std::uint64_t>(w.offset_of(c.copied)));
+    return;
+  }
+  put(c, (*w.close_tags)[index_of(element)]);
+}
+static_assert(SpanSink::kDeepest >= std::size(OpenElements{}.elements) + 1, "room for the elements open at once");
+
+// The elements [context] holds open, closed innermost first, or opened again
+// outermost first.
+__attribute__((always_inline)) inline void close_elements(const Walk& w, Cursor& c, Context context) {
+  const OpenElements open = open_elements(context);
+  for (std::size_t i = open.count; i > 0; --i) close_element(w, c, open.elements[i - 1]);
+}
+__attribute__((always_inline)) inline void reopen_elements(const Walk& w, Cursor& c, Context context) {
+  const OpenElements open = open_elements(context);
+  for (std::size_t i = 0; i < open.count; ++i) open_element(w, c, open.elements[i]);
+}
 
 // Hands the cursor's output to out.length, or takes it back from there
 // after a write that checks for room itself (making room again for the rest of
@@ -171,20 +195,122 @@ __attribute__((always_inline)) inline unsigned write_tabs(Walk& w, Block& b, Cur
   return tabs;
 }
 
-// A line feed that is written otherwise (with line numbers, or without <pre>):
-// inside whatever element holds it, followed by the next line's number.
+// The most a line feed writes where no element crosses a line's end: the
+// elements open there closed and opened again around its text.
+inline constexpr std::size_t kLongestWholeLineFeed =
+    2 * std::size(OpenElements{}.elements) * Tag::kRoom + kLongestLineFeedText;
+static_assert(64 * 640 + 1024 + kLongestWholeLineFeed <= kBlockOutputBound);
+
+// colorune's own line feed, without the line's texts: "<br>\n" and a styled
+// line number, which write_line_feed copies with one fixed-size move.
+static_assert(sizeof kBreak - 1 + open_tags(true)[index_of(Element::kLineNumber)].length + 2 * (sizeof kNbsp - 1) + 20 +
+                  sizeof kLineNumberEnd - 1 + close_tag(Element::kLineNumber).length <=
+              256);
+
+// Makes room for writing more than a block's share, as a line feed where no
+// element crosses a line's end may. Returns the cursor's new out.
+inline char* room_for_line_feed(Walk& w, char* out) {
+  OutputBuffer& buffer = w.out;
+  if (out > buffer.data + buffer.capacity) {
+    buffer.length = static_cast<std::size_t>(out - buffer.data);
+    buffer.drain(buffer);
+    out = buffer.data + buffer.length;
+  }
+  return out;
+}
+
+// The elements of the context open again (after a line feed), or stand closed
+// until a byte of their text comes.
+inline void reopen_elements_or_wait(Walk& w, Cursor& c, bool reopen) {
+  reopen = reopen && open_elements(w.context).count > 0;
+  w.machine.token.elements_closed = !reopen && open_elements(w.context).count > 0;
+  w.close_tags = w.machine.token.elements_closed ? &kNoTags : &w.markup.close;
+  if (reopen) reopen_elements(w, c, w.context);
+}
+
+// A line feed at [p] where no element crosses a line's end (markup.h): the
+// elements open at it close before its text (unless they stand closed), and
+// open again after it if the next byte is theirs: not a line feed, nor the end
+// of the input. At the window's end the next window's first byte tells. Returns
+// the cursor's new out.
+__attribute__((noinline)) char* write_line_feed_across(Walk& w, char* out, const unsigned char* p) {
+  Cursor c{room_for_line_feed(w, out), nullptr};
+  close_elements(w, c, w.context);
+  std::memcpy(c.out, w.machine.lines.text, w.machine.lines.length);
+  c.out += w.machine.lines.length;
+  reopen_elements_or_wait(w, c, p + 1 < w.limit && p[1] != '\n');
+  advance_line_feed_text(w.machine.lines, w.options);
+  return c.out;
+}
+
+// At the start of a window whose first byte is text of the elements that a line
+// feed at the end of the last window closed: they open again.
+__attribute__((noinline)) char* reopen_after_line_feed(Walk& w, char* out) {
+  Cursor c{room_for_line_feed(w, out), nullptr};
+  reopen_elements_or_wait(w, c, true);
+  return c.out;
+}
+
+// A line feed that is written otherwise (with line numbers, without <pre>, or
+// where no element crosses a line's end): in colorune's markup inside whatever
+// element holds it, followed by the next line's number.
 __attribute__((always_inline)) inline void write_line_feed(Walk& w, Cursor& c, const unsigned char* p) {
   copy_to(w, c, p);
   c.copied = p + 1;
+  // Where no element crosses a line's end, most line feeds have none open at
+  // them, and a text no longer than colorune's own.
+  if (w.whole_lines && (open_elements(w.context).count > 0 || w.machine.token.elements_closed ||
+                        w.machine.lines.length > 256)) {
+    c.out = write_line_feed_across(w, c.out, p);
+    return;
+  }
   // One fixed-size move; a longer one for the styled line numbers of -s.
-  static_assert(sizeof w.machine.lines.text >= kLongestLineFeedText);
+  static_assert(sizeof w.machine.lines.text >= 256);
   if (w.machine.lines.length <= 64) {
     std::memcpy(c.out, w.machine.lines.text, 64);
   } else {
-    std::memcpy(c.out, w.machine.lines.text, kLongestLineFeedText);
+    std::memcpy(c.out, w.machine.lines.text, 256);
   }
   c.out += w.machine.lines.length;
   advance_line_feed_text(w.machine.lines, w.options);
+}
+
+// An element that ends before a line feed at [p] that is not its text (a
+// literal of the modern reading): the walk goes on at p in the [next] context.
+// If the element stood closed since the last line feed (whole lines), no
+// element stands closed now unless [next] holds some: plain text may not see
+// the line feed ahead.
+__attribute__((always_inline)) inline void end_before_line_feed(Walk& w, Cursor& c, const unsigned char* p,
+                                                                Element element, Context next) {
+  copy_to(w, c, p);
+  close_element(w, c, element);
+  w.context = next;
+  if (w.machine.token.elements_closed && open_elements(next).count == 0) {
+    w.machine.token.elements_closed = false;
+    w.close_tags = &w.markup.close;
+  }
+}
+
+// A line feed that ends the elements [context], the walk's, holds open (a line
+// comment, a directive): in colorune's markup it stands inside them, with the
+// next line's number; in the others they close before it. Plain text goes on
+// after it.
+__attribute__((always_inline)) inline void end_elements_at_line_feed(Walk& w, const Block& b, Cursor& c,
+                                                                    unsigned bit, Context context) {
+  const unsigned char* const p = b.bytes + bit;
+  w.context = Context::kPlainText;
+  if (w.whole_lines) {
+    copy_to(w, c, p);
+    close_elements(w, c, context);
+    write_line_feed(w, c, p);
+    return;
+  }
+  if ((b.output >> bit) & 1) {
+    write_line_feed(w, c, p);
+  } else {
+    copy_to(w, c, p + 1);
+  }
+  close_elements(w, c, context);
 }
 
 // A run of spaces without <pre>: returns how many it wrote.

@@ -1,9 +1,11 @@
 /* A C program that uses the installed library as its users' programs do:
-       client INPUT OUTPUT [OPTIONS [TAB_WIDTH]]
-   converts INPUT with the option bits OPTIONS (a number, 0 by default) three
-   ways (a converter fed in pieces, colorune_convert, colorune_to_html), checks
-   that the three agree, and writes the fragment's bytes to OUTPUT. Written in
-   C89, so that it also shows the header to be C89. */
+       client INPUT OUTPUT [OPTIONS [TAB_WIDTH [MARKUP]]]
+   converts INPUT with the option bits OPTIONS (a number, 0 by default), in the
+   markup built in under the name MARKUP (colorune's own by default), three ways
+   (a converter fed in pieces, colorune_convert_markup,
+   colorune_to_html_markup), checks that the three agree, and writes the
+   fragment's bytes to OUTPUT. Written in C89, so that it also shows the header
+   to be C89. */
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -40,6 +42,7 @@ int main(int argc, char **argv) {
   char *html = NULL;
   size_t html_length = 0;
   colorune_converter *converter = NULL;
+  colorune_markup *markup = NULL;
   char piece[1000];
   size_t count;
   int status;
@@ -47,13 +50,17 @@ int main(int argc, char **argv) {
   FILE *out;
 
   if (argc < 3) {
-    fprintf(stderr, "usage: client INPUT OUTPUT [OPTIONS [TAB_WIDTH]] (colorune %s)\n", colorune_version());
+    fprintf(stderr, "usage: client INPUT OUTPUT [OPTIONS [TAB_WIDTH [MARKUP]]] (colorune %s)\n", colorune_version());
     return 2;
+  }
+  if (argc > 5) {
+    status = colorune_markup_new(argv[5], &markup);
+    if (status != COLORUNE_OK) return fail(argv[5], status);
   }
   in = fopen(argv[1], "rb");
   if (in == NULL) return fail(argv[1], COLORUNE_EINVAL);
-  status = colorune_converter_new(options, tab_width, append, &fed, &converter);
-  if (status != COLORUNE_OK) return fail("colorune_converter_new", status);
+  status = colorune_converter_new_markup(options, tab_width, markup, append, &fed, &converter);
+  if (status != COLORUNE_OK) return fail("colorune_converter_new_markup", status);
   while ((count = fread(piece, 1, sizeof piece, in)) > 0) {
     status = colorune_converter_feed(converter, piece, count);
     if (status != COLORUNE_OK) return fail("colorune_converter_feed", status);
@@ -64,10 +71,11 @@ int main(int argc, char **argv) {
   colorune_converter_free(converter);
   if (status != COLORUNE_OK) return fail("colorune_converter_finish", status);
 
-  status = colorune_convert(source.bytes, source.length, options, tab_width, append, &converted);
-  if (status != COLORUNE_OK) return fail("colorune_convert", status);
-  status = colorune_to_html(source.bytes, source.length, options, tab_width, &html, &html_length);
-  if (status != COLORUNE_OK) return fail("colorune_to_html", status);
+  status = colorune_convert_markup(source.bytes, source.length, options, tab_width, markup, append, &converted);
+  if (status != COLORUNE_OK) return fail("colorune_convert_markup", status);
+  status = colorune_to_html_markup(source.bytes, source.length, options, tab_width, markup, &html, &html_length);
+  if (status != COLORUNE_OK) return fail("colorune_to_html_markup", status);
+  colorune_markup_free(markup);
   if (html_length != fed.length || memcmp(html, fed.bytes, fed.length) != 0 || converted.length != fed.length ||
       memcmp(converted.bytes, fed.bytes, fed.length) != 0) {
     fprintf(stderr, "client: the three conversions differ\n");

@@ -51,6 +51,9 @@ const optionSets = [
   [{ modern: true, lineNumbers: true }, ['-m', '-l']],
   [{ style: true, noPre: true, lineNumbers: true }, ['-s', '-p', '-l']],
   [{ modern: true, utf8: true, style: true, tabWidth: 99 }, ['-m', '-u', '-s', '-t99']],
+  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l']],
+  [{ markup: 'pygments', noPre: true, style: true }, ['-cpygments', '-p', '-s']],
+  [{ markup: 'prism', modern: true }, ['-cprism', '-m']],
   [{ fine: true, lineNumbers: true, utf8: true }, ['-f', '-l', '-u']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
@@ -83,7 +86,50 @@ for (const file of files) {
 const japanese = ('// ' + 'いろは'.repeat(40) + ' 😀\nchar *s = "にほへと";\n').repeat(400);
 assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l']));
 assert.equal(esm.toHtml(''), programOnText('', ['-u']));
+// A markup of one's own: the parts given, on the markup built in under base.
+const own = { base: 'prism', line: ['<span class="line">', '</span>'], keyword: ['<b data-x="\u00e9">', '</b>'] };
+const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-cprism'])
+  .replaceAll('<span class="token keyword">int</span>', '<b data-x="\u00e9">int</b>')
+  .replace('<code class="language-cpp">', '<code class="language-cpp"><span class="line">')
+  .replaceAll('\n', '</span>\n<span class="line">')
+  .replace('</code>', '</span></code>');
+assert.equal(esm.toHtml('/* a\n b */ int\n', { markup: own }), expectedOwn);
 console.log(`ok: ${conversions} conversions of ${files.length} files equal the program's, in both entries`);
+
+// The spans are the elements of the fragment: each span's text, in UTF-16
+// units, is its element's text (with a tab width of 1, where a tab's one space
+// stands for it), in the order the elements end.
+function elementsOf(html) {
+  const ended = [];
+  const open = [];
+  const entities = { '&amp;': '&', '&lt;': '<', '&gt;': '>' };
+  const body = html.slice(html.indexOf('<code>') + 6, html.lastIndexOf('</code>'));
+  for (const token of body.match(/<\/?[a-z]+[^>]*>|&[a-z]+;|[^<&]+/gs) || []) {
+    if (token.startsWith('</')) ended.push(open.pop().join(' '));
+    else if (token.startsWith('<')) open.push([/class="([^"]+)"/.exec(token)[1], '']);
+    else for (const element of open) element[1] += entities[token] || token;
+  }
+  return ended;
+}
+const classOf = { directive: 'preprocessor', headerName: 'string' };
+let spansChecked = 0;
+for (const text of [...files.map((file) => readFileSync(file)).filter((bytes) => {
+  try {
+    strictUtf8.decode(bytes);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}).map((bytes) => strictUtf8.decode(bytes)), japanese, '/* \u00e9\t\ud83d\ude00 */ int s = "\ud800"; // \u00e9\n']) {
+  for (const options of [{}, { modern: true }]) {
+    const got = cjs.spans(text, options).map((span) =>
+      (classOf[span.kind] || span.kind) + ' ' + text.slice(span.start, span.start + span.length).replace(/\t/g, ' '));
+    const expected = elementsOf(esm.toHtml(text.replace(/\ud800/g, '\ufffd'), { ...options, tabWidth: 1 }));
+    assert.deepEqual(got, expected.map((element) => element.replace(/\ufffd/g, '\ud800')));
+    spansChecked += got.length;
+  }
+}
+console.log(`ok: ${spansChecked} spans are the elements of their fragments, in UTF-16 units`);
 
 // Bad calls.
 const throwing = [
@@ -96,6 +142,14 @@ const throwing = [
   [() => esm.toHtml('int', 'lineNumbers'), TypeError],
   ...[0, 100, 2.5, '4', NaN, null, -1].map((tabWidth) => [() => esm.toHtml('int', { tabWidth }), RangeError]),
   [() => cjs.convert(new Uint8Array(1), { tabWidth: 0 }), RangeError],
+  [() => esm.toHtml('int', { markup: 'HLJS' }), RangeError],
+  [() => esm.toHtml('int', { markup: { base: 'rouge' } }), RangeError],
+  [() => esm.toHtml('int', { markup: { keyword: ['x'.repeat(257), ''] } }), RangeError],
+  [() => esm.toHtml('int', { markup: { keyword: '<b>' } }), TypeError],
+  [() => esm.toHtml('int', { markup: { keywords: ['<b>', '</b>'] } }), TypeError],
+  [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
+  [() => esm.toHtml('int', { markup: 42 }), TypeError],
+  [() => esm.spans(42), TypeError],
 ];
 for (const [call, kind] of throwing) assert.throws(call, kind, String(call));
 for (const tabWidth of [1, 99]) esm.toHtml('\tint', { tabWidth });
@@ -140,6 +194,7 @@ for (const [options, args] of [
 }
 assert.throws(() => new MarkdownIt().use(esmPlugin, { noPre: true }), TypeError);
 assert.throws(() => new MarkdownIt().use(cjsPlugin, { tabWidth: 100 }), RangeError);
+assert.throws(() => new MarkdownIt().use(esmPlugin, { markup: 'pygments' }), TypeError);  // its frame is a div
 console.log(`ok: markdown-it with the plugin renders ${languages.length + 2} fences as the program and markdown-it do`);
 
 // Memory: a million small calls leave the module's memory as it was; after a

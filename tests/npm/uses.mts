@@ -2,7 +2,7 @@
 // the module resolutions nodenext and bundler). Every misuse is marked: the
 // check fails when one is not an error, and when the file without the marks
 // compiles.
-import { convert, toHtml, version, type Options } from 'colorune';
+import { convert, spans, toHtml, version, type Options, type Span } from 'colorune';
 import colorune from 'colorune/markdown-it';
 import MarkdownIt from 'markdown-it';
 
@@ -13,7 +13,11 @@ const plain: string = toHtml('int x;');
 const v: string = version;
 const md = new MarkdownIt().use(colorune, { lineNumbers: true, modern: false, tabWidth: 2, style: true });
 const page: string = md.render('```cpp\nint x;\n```\n');
-console.log(bytes.length, html, plain, v, page);
+const themed: string = toHtml('int x;', { markup: 'hljs' });
+const own: string = toHtml('int x;', { markup: { base: 'pygments', line: ['<span class="line">', '</span>'] } });
+const found: Span[] = spans('int x; // x', { modern: true });
+console.log(found.map((span) => span.kind + span.start + span.length));
+console.log(bytes.length, html, plain, v, page, themed, own);
 
 // @ts-expect-error the source of convert is bytes
 convert('int x;');
@@ -25,6 +29,13 @@ toHtml('int x;', { utf8: true });
 convert(new Uint8Array(1), { tabWidth: '8' });
 // @ts-expect-error no such option
 convert(new Uint8Array(1), { lineNumber: true });
+// @ts-expect-error no such markup
+toHtml('int x;', { markup: 'rouge' });
+// @ts-expect-error a part's texts are two strings
+toHtml('int x;', { markup: { keyword: '<b>' } });
+// @ts-expect-error a span's kind is one of the kinds
+const wrongKind: Span = { kind: 'word', start: 0, length: 1 };
+console.log(wrongKind);
 // @ts-expect-error toHtml gives a string
 const wrong: Uint8Array = toHtml('int x;');
 // @ts-expect-error a fence must be a pre element

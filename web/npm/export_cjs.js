@@ -1,1 +1,1 @@
-module.exports = { convert, toHtml, version };
+module.exports = { convert, toHtml, spans, version };

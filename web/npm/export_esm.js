@@ -1,1 +1,1 @@
-export { convert, toHtml, version };
+export { convert, toHtml, spans, version };

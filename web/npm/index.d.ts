@@ -10,10 +10,47 @@ export interface Options {
   utf8?: boolean;
   /** `-m`: the C and C++ of today (C++11 to C++26, C99 to C23). */
   modern?: boolean;
-  /** `-s`: the colours written into each tag, for pages without the style sheet. */
+  /** `-s`: the colours written into each tag, for pages without the style sheet (not with a `Markup` object). */
   style?: boolean;
   /** `-f`: rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `modern`. */
   fine?: boolean;
+  /**
+   * `-c`: the markup the fragment is written in: colorune's own (the default), or the classes of the themes of
+   * highlight.js, Pygments or Prism, or texts of your own; else a `RangeError` or `TypeError`.
+   */
+  markup?: MarkupName | Markup;
+}
+
+/** The markups built in. */
+export type MarkupName = 'colorune' | 'hljs' | 'pygments' | 'prism';
+
+/** The texts written before and after a part: each at most 256 bytes of UTF-8, written as they are. */
+export type MarkupTexts = [open: string, close: string];
+
+/**
+ * A markup of your own: the markup built in under `base` (colorune's own by default) with the texts of the parts
+ * given. In it no element crosses a line's end: one open at a line feed closes before it and opens again after it.
+ */
+export interface Markup {
+  base?: MarkupName;
+  /** The frame, and the frame without `pre` (`noPre`). */
+  frame?: MarkupTexts;
+  frameNoPre?: MarkupTexts;
+  /** Around each whole line, after its number: empty in the markups built in. */
+  line?: MarkupTexts;
+  lineNumber?: MarkupTexts;
+  keyword?: MarkupTexts;
+  comment?: MarkupTexts;
+  /** A string or character literal. */
+  string?: MarkupTexts;
+  directive?: MarkupTexts;
+  type?: MarkupTexts;
+  constant?: MarkupTexts;
+  number?: MarkupTexts;
+  function?: MarkupTexts;
+  operator?: MarkupTexts;
+  escape?: MarkupTexts;
+  headerName?: MarkupTexts;
 }
 
 /** The options of `toHtml`: those of `convert` but `utf8`, since a string is always read as UTF-8. */
@@ -30,6 +67,24 @@ export declare function convert(bytes: Uint8Array, options?: Options): Uint8Arra
  * @throws TypeError when `text` is not a string; RangeError for a bad `tabWidth`; Error when out of memory.
  */
 export declare function toHtml(text: string, options?: HtmlOptions): string;
+
+/** The kinds of spans: the elements of colorune's own markup, and those of the rich reading. */
+export type SpanKind = 'keyword' | 'comment' | 'string' | 'directive' | 'type' | 'constant' | 'number' | 'function' |
+  'operator' | 'escape' | 'headerName';
+
+/** An element as a part of the text: its kind, its first UTF-16 unit, and its length in UTF-16 units. */
+export interface Span {
+  kind: SpanKind;
+  start: number;
+  length: number;
+}
+
+/**
+ * Every element of the text, read as UTF-8, as a span of it, in the order the elements end (an inner one before the
+ * one it is in): for editors and the CSS Custom Highlight API. Of the options, those of the reading count.
+ * @throws TypeError when `text` is not a string; Error when out of memory.
+ */
+export declare function spans(text: string, options?: HtmlOptions): Span[];
 
 /** The version of colorune, such as "1.1.0". */
 export declare const version: string;

@@ -1,7 +1,8 @@
 // md.use(colorune, options): the C and C++ fences highlighted by toHtml, every
 // other fence left to the highlight function set before (or to markdown-it's
 // own escaping). A fence's HTML is exactly toHtml(content, options), which
-// starts with <pre, so markdown-it takes it as it is: noPre has no place here.
+// must start with <pre for markdown-it to take it as it is: noPre has no place
+// here, nor a markup whose frame is another element.
 // modern defaults to true: a Markdown author writes today's C and C++.
 const languages = new Set(['c', 'h', 'cpp', 'c++', 'cc', 'cxx', 'hpp', 'hxx', 'hh', 'h++']);
 
@@ -16,7 +17,10 @@ function colorune(md, options) {
   if (settings.noPre) {
     throw new TypeError('colorune/markdown-it: noPre is no option of the plugin: a fence must be a pre element');
   }
-  toHtml('', settings);  // a bad tab width throws now, not at the first fence
+  // A bad tab width or markup throws now, not at the first fence.
+  if (!toHtml('', settings).startsWith('<pre')) {
+    throw new TypeError('colorune/markdown-it: the markup\'s frame must be a pre element, for a fence');
+  }
   const previous = md.options.highlight;
   // markdown-it hands over the first word of the info string as the language.
   md.options.highlight = function (code, language, attributes) {
