@@ -1,0 +1,67 @@
+"""colorune for Sphinx: with extensions = ['colorune.sphinx'], the HTML
+builders highlight C and C++ blocks (c, cpp, c++, h, hpp; highlight_language
+too) with colorune, in Pygments' markup inside the wrapper Sphinx writes, so
+that the theme's Pygments style colours them. :linenos:, :emphasize-lines:,
+:lineno-start: and :dedent: are honoured as with Pygments. Other languages,
+blocks with lexer options (highlight_options), and the LaTeX builder are
+left to Pygments.
+
+Configuration: colorune_reading ('fine', 'modern' or 'classic'; the
+package's default when None) and colorune_tab_width (8, as a browser shows
+the tabs Pygments leaves).
+"""
+
+import colorune
+from colorune._pygments_html import lines_of, pygments_html
+
+LANGUAGES = frozenset(("c", "cpp", "c++", "h", "hpp"))
+_OPTIONS = frozenset(("linenos", "hl_lines", "linenostart", "force"))
+
+
+class Highlighter:
+    """A Sphinx PygmentsBridge for HTML that converts C and C++ blocks with
+    colorune and hands the rest to the bridge."""
+
+    def __init__(self, bridge, reading=None, tab_width=8):
+        self._bridge = bridge
+        self._options = {"markup": colorune.PYGMENTS_LINES, "tab_width": tab_width}
+        if reading is not None:
+            self._options["reading"] = reading
+
+    def __getattr__(self, name):
+        return getattr(self._bridge, name)
+
+    def highlight_block(self, source, lang, opts=None, force=False, location=None, **kwargs):
+        if lang not in LANGUAGES or opts or not _OPTIONS.issuperset(kwargs):
+            return self._bridge.highlight_block(source, lang, opts, force, location, **kwargs)
+        if not isinstance(source, str):
+            source = source.decode()
+        # The text as a Pygments lexer takes it: one kind of line end, no empty
+        # lines around it, a line feed at its end.
+        if "\r" in source:
+            source = source.replace("\r\n", "\n").replace("\r", "\n")
+        source = source.strip("\n") + "\n"
+        body = colorune.to_html(source, **self._options)
+        linenos = kwargs.get("linenos")
+        hl_lines = kwargs.get("hl_lines")
+        if not linenos and not hl_lines:
+            return '<div class="highlight"><pre><span></span>' + body + "</pre></div>\n"
+        return pygments_html(
+            lines_of(body),
+            linenos="inline" if linenos == "inline" else bool(linenos) and "table",
+            linenostart=kwargs.get("linenostart") or 1,
+            hl_lines=hl_lines or (),
+        )
+
+
+def _builder_inited(app):
+    bridge = getattr(app.builder, "highlighter", None)
+    if bridge is not None and getattr(bridge, "dest", None) == "html":
+        app.builder.highlighter = Highlighter(bridge, app.config.colorune_reading, app.config.colorune_tab_width)
+
+
+def setup(app):
+    app.add_config_value("colorune_reading", None, "html", [str])
+    app.add_config_value("colorune_tab_width", 8, "html", [int])
+    app.connect("builder-inited", _builder_inited)
+    return {"version": colorune.__version__, "parallel_read_safe": True, "parallel_write_safe": True}
