@@ -5,6 +5,6 @@ the options of the program colorune as keywords. The Sphinx extension is
 colorune.sphinx.
 """
 
-from colorune._colorune import __version__, convert, to_html
+from colorune._colorune import Markup, __version__, convert, to_html
 
-__all__ = ["__version__", "convert", "to_html"]
+__all__ = ["Markup", "__version__", "convert", "to_html"]

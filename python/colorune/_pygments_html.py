@@ -7,6 +7,11 @@ In that markup no element crosses a line's end, so the fragment of a text read
 as UTF-8 splits into whole lines at its line feeds.
 """
 
+from colorune import Markup
+
+# Pygments' classes without a frame: the wrapper is written around the lines.
+LINES = Markup("pygments", frame=("", ""), frame_no_pre=("", ""))
+
 
 def lines_of(body):
     """The lines of a fragment written without a frame, for a text that ends

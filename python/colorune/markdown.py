@@ -15,14 +15,14 @@ from markdown.extensions.fenced_code import FencedBlockPreprocessor
 from markdown.preprocessors import Preprocessor
 
 import colorune
-from colorune._pygments_html import lines_of, pygments_html
+from colorune._pygments_html import LINES, lines_of, pygments_html
 
 LANGUAGES = frozenset(("c", "cpp", "c++", "h", "hpp"))
 # codehilite's own settings that change nothing here, and HtmlFormatter's
 # options that pygments_html writes.
 _IGNORED = frozenset(("guess_lang", "pygments_style", "use_pygments", "lang_prefix", "pygments_formatter",
                       "noclasses", "css_class", "linenums"))
-_FORMATTER = frozenset(("linenostart", "linenostep", "linenospecial", "hl_lines", "lineanchors", "linespans",
+_FORMATTER = frozenset(("linenos", "wrapcode", "linenostart", "linenostep", "linenospecial", "hl_lines", "lineanchors", "linespans",
                         "anchorlinenos", "filename"))
 
 
@@ -71,10 +71,10 @@ class ColoruneFences(Preprocessor):
         cssclass = options["css_class"]
         if classes:
             cssclass = " ".join(classes) + " " + cssclass
-        linenos = options["linenums"]
+        linenos = options["linenos"] if "linenos" in options else options["linenums"]
         text = m.group("code").strip("\n") + "\n"
         return pygments_html(
-            lines_of(colorune.to_html(text, markup=colorune.PYGMENTS_LINES, tab_width=8)),
+            lines_of(colorune.to_html(text, markup=LINES, tab_width=8)),
             cssclass=cssclass,
             linenos="inline" if linenos == "inline" else bool(linenos) and "table",
             linenostart=abs(int(options.get("linenostart", 1))),
@@ -84,7 +84,7 @@ class ColoruneFences(Preprocessor):
             lineanchors=options.get("lineanchors", ""),
             linespans=options.get("linespans", ""),
             anchorlinenos=str(options.get("anchorlinenos", False)).lower() in ("1", "yes", "true", "on"),
-            wrapcode=True,
+            wrapcode=str(options.get("wrapcode", True)).lower() in ("1", "yes", "true", "on"),
             filename=options.get("filename", ""),
         )
 

@@ -12,9 +12,10 @@ the tabs Pygments leaves).
 """
 
 import colorune
-from colorune._pygments_html import lines_of, pygments_html
+from colorune._pygments_html import LINES, lines_of, pygments_html
 
 LANGUAGES = frozenset(("c", "cpp", "c++", "h", "hpp"))
+_STRIPPED = frozenset(("cpp", "c++", "hpp"))
 _OPTIONS = frozenset(("linenos", "hl_lines", "linenostart", "force"))
 
 
@@ -24,7 +25,7 @@ class Highlighter:
 
     def __init__(self, bridge, reading=None, tab_width=8):
         self._bridge = bridge
-        self._options = {"markup": colorune.PYGMENTS_LINES, "tab_width": tab_width}
+        self._options = {"markup": LINES, "tab_width": tab_width}
         if reading is not None:
             self._options["reading"] = reading
 
@@ -36,11 +37,15 @@ class Highlighter:
             return self._bridge.highlight_block(source, lang, opts, force, location, **kwargs)
         if not isinstance(source, str):
             source = source.decode()
-        # The text as a Pygments lexer takes it: one kind of line end, no empty
-        # lines around it, a line feed at its end.
+        # The text as Sphinx's Pygments lexer takes it: one kind of line end,
+        # empty lines around it taken away (but for c, which Sphinx's lexer
+        # keeps them for), a line feed at its end.
         if "\r" in source:
             source = source.replace("\r\n", "\n").replace("\r", "\n")
-        source = source.strip("\n") + "\n"
+        if lang in _STRIPPED:
+            source = source.strip("\n")
+        if not source.endswith("\n"):
+            source += "\n"
         body = colorune.to_html(source, **self._options)
         linenos = kwargs.get("linenos")
         hl_lines = kwargs.get("hl_lines")

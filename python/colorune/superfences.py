@@ -20,7 +20,7 @@ from pymdownx.highlight import RE_PYG_CODE, Highlight
 from pymdownx.superfences import highlight_validator
 
 import colorune
-from colorune._pygments_html import lines_of, pygments_html
+from colorune._pygments_html import LINES, lines_of, pygments_html
 
 # The options superfences' own fences take: hl_lines, linenums and title.
 fence_validator = highlight_validator
@@ -72,7 +72,7 @@ class ColoruneHighlight(Highlight):
 
         text = src.replace("\r\n", "\n").replace("\r", "\n").strip("\n") + "\n"
         code = pygments_html(
-            lines_of(colorune.to_html(text, markup=colorune.PYGMENTS_LINES, tab_width=8)),
+            lines_of(colorune.to_html(text, markup=LINES, tab_width=8)),
             cssclass=css_class,
             linenos=linenums,
             linenostart=linestart,

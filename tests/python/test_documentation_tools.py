@@ -50,7 +50,8 @@ def structure(html):
 
 def is_colorune(html):
     """Pygments writes names, punctuation and spaces in elements; colorune never does."""
-    return re.search(r'<span class="(n|p|w)">', html) is None and '<span class="k' in html
+    return (re.search(r'<span class="(n|p|w)">', html) is None
+            and re.search(r'<span class="(k|kt|kc|m|s|se|c|cp|cpf|nf|o)">', html) is not None)
 
 
 BLOCKS = [
@@ -90,7 +91,7 @@ MARKDOWN_CASES = [
     ({}, "```cpp\nint x = 0;  // note\nchar c = 'a';\n```\n"),
     ({}, "~~~{.c .extra #name hl_lines=\"2\" linenums=\"true\" linenostart=\"7\"}\nint a;\nint b;\nint c;\n~~~\n"),
     ({"linenums": True}, "```c hl_lines=\"1 3\"\n#define N 3\nint a[N];\n/* end */\n```\n"),
-    ({"linenums": "inline", "css_class": "code"}, "```c++\nauto x = 1;\n```\n"),
+    ({"linenos": "inline", "css_class": "code"}, "```c++\nauto x = 1;\n```\n"),
     ({}, "```{.cpp linespans=\"L\" lineanchors=\"A\" anchorlinenos=\"true\" linenums=\"true\"}\nint a;\n```\n"),
 ]
 

@@ -3,12 +3,14 @@
 // next stop of 8), each with the kind of its innermost highlighted element and
 // its computed colour, as JSON; "waiting" before.
 (() => {
-  if (document.readyState !== 'complete') return 'waiting';
+  if (location.protocol === 'about:' || document.readyState !== 'complete') return 'waiting';
   // Pygments' classes by the kind of element colorune calls them.
   const kinds = {
     keyword: ['k', 'kd', 'kn', 'kp', 'kr', 'kv'], type: ['kt'], constant: ['kc'],
     number: ['m', 'mb', 'mf', 'mh', 'mi', 'mo', 'il'], function: ['nf', 'fm'], operator: ['o', 'ow'],
-    string: ['s', 'sa', 'sb', 'sc', 'dl', 'sd', 's2', 'sh', 'si', 'sx', 'sr', 's1', 'ss'], escape: ['se'],
+    string: ['s', 'sb', 'sc', 'sd', 's2', 'sh', 'si', 'sx', 'sr', 's1', 'ss'], escape: ['se'],
+    // A raw literal's delimiters and a literal's prefix: no element of colorune's is these alone.
+    string_affix: ['sa', 'dl'],
     comment: ['c', 'ch', 'cm', 'c1', 'cs'], directive: ['cp'], header_name: ['cpf'],
   };
   const kindOf = {};

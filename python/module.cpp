@@ -1,0 +1,245 @@
+// colorune._colorune: the conversion of colorune.h for Python.
+//
+// Every conversion goes through colorune_to_html_markup; this file only turns
+// Python's arguments into its options and its fragment into a str or bytes.
+
+#include <cstddef>
+#include <iterator>
+
+#include "markup_type.h"
+
+namespace {
+
+// Below this many bytes a conversion takes less time than handing the
+// interpreter lock over, and giving it up in a loop of small calls lets
+// another thread take it for a whole switch interval.
+constexpr std::size_t kSmallInput = 4096;
+
+// The readings, by name; the first is the default.
+struct Reading {
+  const char* name;
+  unsigned bits;
+};
+constexpr Reading kReadings[] = {{"modern", COLORUNE_MODERN}, {"classic", 0}};
+
+// The settings of one call, as the C API takes them.
+struct Settings {
+  unsigned options = 0;
+  unsigned tab_width = COLORUNE_DEFAULT_TAB_WIDTH;
+  unsigned reading = kReadings[0].bits;
+  int utf8 = -1;  // not given (UTF-8), 0 or 1
+  const colorune_markup* markup = nullptr;
+  bool callers_markup = false;
+};
+
+bool flag(PyObject* value, const char* name, unsigned bit, Settings& settings) {
+  if (!PyBool_Check(value)) {
+    PyErr_Format(PyExc_TypeError, "%s must be True or False, not %.80s", name, Py_TYPE(value)->tp_name);
+    return false;
+  }
+  if (value == Py_True) settings.options |= bit;
+  return true;
+}
+
+bool tab_width(PyObject* value, Settings& settings) {
+  if (!PyLong_Check(value) || PyBool_Check(value)) {
+    PyErr_Format(PyExc_TypeError, "tab_width must be an int, not %.80s", Py_TYPE(value)->tp_name);
+    return false;
+  }
+  int overflow;
+  const long width = PyLong_AsLongAndOverflow(value, &overflow);
+  if (width == -1 && PyErr_Occurred()) return false;
+  if (overflow != 0 || width < 1 || width > 99) {
+    PyErr_Format(PyExc_ValueError, "tab_width must be from 1 to 99, not %R", value);
+    return false;
+  }
+  settings.tab_width = static_cast<unsigned>(width);
+  return true;
+}
+
+bool reading(PyObject* value, Settings& settings) {
+  if (!PyUnicode_Check(value)) {
+    PyErr_Format(PyExc_TypeError, "reading must be a str, not %.80s", Py_TYPE(value)->tp_name);
+    return false;
+  }
+  for (const Reading& r : kReadings) {
+    if (PyUnicode_CompareWithASCIIString(value, r.name) == 0) {
+      settings.reading = r.bits;
+      return true;
+    }
+  }
+  PyErr_Format(PyExc_ValueError, "reading must be 'modern' or 'classic', not %R", value);
+  return false;
+}
+
+bool utf8(PyObject* value, Settings& settings) {
+  if (value != Py_None && !PyBool_Check(value)) {
+    PyErr_Format(PyExc_TypeError, "utf8 must be None, True or False, not %.80s", Py_TYPE(value)->tp_name);
+    return false;
+  }
+  settings.utf8 = value == Py_None ? -1 : value == Py_True;
+  return true;
+}
+
+// The keyword arguments both conversions take, in the order of their signature.
+constexpr const char* kNames[] = {"line_numbers", "tab_width", "no_pre", "reading", "utf8", "style", "markup"};
+PyObject* names[std::size(kNames)];  // interned, made as the module is loaded
+
+bool set(std::size_t which, PyObject* value, Settings& settings) {
+  switch (which) {
+    case 0: return flag(value, "line_numbers", COLORUNE_LINE_NUMBERS, settings);
+    case 1: return tab_width(value, settings);
+    case 2: return flag(value, "no_pre", COLORUNE_NO_PRE, settings);
+    case 3: return reading(value, settings);
+    case 4: return utf8(value, settings);
+    case 5: return flag(value, "style", COLORUNE_STYLE, settings);
+    default: return markup_of(value, &settings.markup, &settings.callers_markup);
+  }
+}
+
+// Reads a call's arguments, the vectorcall way (the keywords' values follow
+// the positional ones): the source, its one positional, and the keywords.
+PyObject* parse(const char* function, PyObject* const* args, Py_ssize_t count, PyObject* keywords,
+                Settings& settings) {
+  if (count != 1) {
+    PyErr_Format(PyExc_TypeError, "%s() takes the source as its one positional argument (%zd given)", function,
+                 count);
+    return nullptr;
+  }
+  const Py_ssize_t keyword_count = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
+  for (Py_ssize_t k = 0; k < keyword_count; ++k) {
+    PyObject* name = PyTuple_GET_ITEM(keywords, k);
+    std::size_t which = 0;
+    while (which < std::size(names) && name != names[which]) ++which;
+    if (which == std::size(names)) {  // a name that is not interned, or a wrong one
+      which = 0;
+      while (which < std::size(names) && PyUnicode_Compare(name, names[which]) != 0) ++which;
+      if (which == std::size(names)) {
+        if (!PyErr_Occurred()) {
+          PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument %R", function, name);
+        }
+        return nullptr;
+      }
+    }
+    if (!set(which, args[1 + k], settings)) return nullptr;
+  }
+  if ((settings.options & COLORUNE_STYLE) != 0 && settings.callers_markup) {
+    PyErr_SetString(PyExc_ValueError, "style=True is for colorune's markup and those built in, not for a Markup "
+                                      "with texts of its own");
+    return nullptr;
+  }
+  settings.options |= settings.reading;
+  if (settings.utf8 != 0) settings.options |= COLORUNE_UTF8;
+  return args[0];
+}
+
+// Converts [length] bytes at [text] into a new buffer, without the lock for
+// all but small inputs; nullptr with an exception set on failure.
+char* conversion(const char* text, std::size_t length, const Settings& settings, std::size_t& html_length) {
+  char* html;
+  int status;
+  if (length < kSmallInput) {
+    status = colorune_to_html_markup(text, length, settings.options, settings.tab_width, settings.markup, &html,
+                                     &html_length);
+  } else {
+    Py_BEGIN_ALLOW_THREADS
+    status = colorune_to_html_markup(text, length, settings.options, settings.tab_width, settings.markup, &html,
+                                     &html_length);
+    Py_END_ALLOW_THREADS
+  }
+  if (status == COLORUNE_OK) return html;
+  if (status == COLORUNE_ENOMEM) {
+    PyErr_NoMemory();
+  } else {
+    PyErr_Format(PyExc_RuntimeError, "colorune: %s", colorune_strerror(status));
+  }
+  return nullptr;
+}
+
+PyObject* to_html(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
+  Settings settings;
+  PyObject* text = parse("to_html", args, count, keywords, settings);
+  if (text == nullptr) return nullptr;
+  if (!PyUnicode_Check(text)) {
+    return PyErr_Format(PyExc_TypeError, "to_html() takes a str, not %.80s (convert() takes bytes)",
+                        Py_TYPE(text)->tp_name);
+  }
+  if (settings.utf8 == 0) {
+    PyErr_SetString(PyExc_ValueError,
+                    "to_html() reads a str as UTF-8: utf8=False is for bytes in another encoding, given to convert()");
+    return nullptr;
+  }
+  Py_ssize_t length;
+  const char* bytes = PyUnicode_AsUTF8AndSize(text, &length);  // kept with the str, which cannot change
+  if (bytes == nullptr) return nullptr;
+  std::size_t html_length;
+  char* html = conversion(bytes, static_cast<std::size_t>(length), settings, html_length);
+  if (html == nullptr) return nullptr;
+  // UTF-8 in, UTF-8 out: the text's characters are copied whole, and the
+  // markup's texts are UTF-8.
+  PyObject* result = html_length > PY_SSIZE_T_MAX
+                         ? PyErr_NoMemory()
+                         : PyUnicode_DecodeUTF8(html, static_cast<Py_ssize_t>(html_length), "strict");
+  colorune_free(html);
+  return result;
+}
+
+PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
+  Settings settings;
+  PyObject* data = parse("convert", args, count, keywords, settings);
+  if (data == nullptr) return nullptr;
+  if (PyUnicode_Check(data) || !PyObject_CheckBuffer(data)) {
+    return PyErr_Format(PyExc_TypeError, "convert() takes bytes, not %.80s (to_html() takes a str)",
+                        Py_TYPE(data)->tp_name);
+  }
+  // A bytearray cannot be resized while its buffer is held, without the lock too.
+  Py_buffer view;
+  if (PyObject_GetBuffer(data, &view, PyBUF_SIMPLE) != 0) return nullptr;
+  std::size_t html_length;
+  char* html = conversion(static_cast<const char*>(view.buf), static_cast<std::size_t>(view.len), settings,
+                          html_length);
+  PyBuffer_Release(&view);
+  if (html == nullptr) return nullptr;
+  PyObject* result = html_length > PY_SSIZE_T_MAX
+                         ? PyErr_NoMemory()
+                         : PyBytes_FromStringAndSize(html, static_cast<Py_ssize_t>(html_length));
+  colorune_free(html);
+  return result;
+}
+
+#define CONVERSION_KEYWORDS \
+  "line_numbers=False, tab_width=4, no_pre=False, reading='modern', utf8=None, style=False, markup='colorune'"
+
+PyMethodDef methods[] = {
+    {"to_html", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(to_html)), METH_FASTCALL | METH_KEYWORDS,
+     PyDoc_STR("to_html(text, /, *, " CONVERSION_KEYWORDS ")\n--\n\n"
+               "The HTML fragment for a str of C or C++ source, as a str.")},
+    {"convert", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert)), METH_FASTCALL | METH_KEYWORDS,
+     PyDoc_STR("convert(data, /, *, " CONVERSION_KEYWORDS ")\n--\n\n"
+               "The HTML fragment's bytes for the bytes of C or C++ source.")},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef module_definition = {
+    PyModuleDef_HEAD_INIT, "colorune._colorune", PyDoc_STR("The conversion of the C library colorune."), -1, methods,
+    nullptr, nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__colorune() {
+  for (std::size_t i = 0; i < std::size(kNames); ++i) {
+    if (names[i] == nullptr && (names[i] = PyUnicode_InternFromString(kNames[i])) == nullptr) return nullptr;
+  }
+  if (!make_built_in_markups()) return nullptr;
+  PyObject* module = PyModule_Create(&module_definition);
+  if (module == nullptr) return nullptr;
+  // The type stays for the life of the process, as the built-in markups do.
+  if ((markup_type == nullptr && make_markup_type() == nullptr) ||
+      PyModule_AddObjectRef(module, "Markup", reinterpret_cast<PyObject*>(markup_type)) != 0 ||
+      PyModule_AddStringConstant(module, "__version__", colorune_version()) != 0) {
+    Py_DECREF(module);
+    return nullptr;
+  }
+  return module;
+}
