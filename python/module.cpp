@@ -237,7 +237,8 @@ PyMODINIT_FUNC PyInit__colorune() {
   // The type stays for the life of the process, as the built-in markups do.
   if ((markup_type == nullptr && make_markup_type() == nullptr) ||
       PyModule_AddObjectRef(module, "Markup", reinterpret_cast<PyObject*>(markup_type)) != 0 ||
-      PyModule_AddStringConstant(module, "__version__", colorune_version()) != 0) {
+      PyModule_AddStringConstant(module, "__version__", colorune_version()) != 0 ||
+      PyModule_AddStringConstant(module, "DEFAULT_READING", kReadings[0].name) != 0) {
     Py_DECREF(module);
     return nullptr;
   }

@@ -5,7 +5,32 @@ from _typeshed import ReadableBuffer
 __version__: str
 
 Reading = Literal["modern", "classic"]
-Markup = Literal["colorune"]
+BuiltInMarkup = Literal["colorune", "hljs", "pygments", "prism"]
+# A part's opening and closing texts; None for none.
+Texts = tuple[str | None, str | None]
+
+class Markup:
+    def __init__(
+        self,
+        base: BuiltInMarkup = "colorune",
+        /,
+        *,
+        frame: Texts = ...,
+        frame_no_pre: Texts = ...,
+        line: Texts = ...,
+        line_number: Texts = ...,
+        keyword: Texts = ...,
+        comment: Texts = ...,
+        string: Texts = ...,
+        directive: Texts = ...,
+        type: Texts = ...,
+        constant: Texts = ...,
+        number: Texts = ...,
+        function: Texts = ...,
+        operator: Texts = ...,
+        escape: Texts = ...,
+        header_name: Texts = ...,
+    ) -> None: ...
 
 def to_html(
     text: str,
@@ -17,7 +42,7 @@ def to_html(
     reading: Reading = "modern",
     utf8: Literal[True] | None = None,
     style: bool = False,
-    markup: Markup = "colorune",
+    markup: BuiltInMarkup | Markup = "colorune",
 ) -> str: ...
 def convert(
     data: ReadableBuffer,
@@ -29,5 +54,5 @@ def convert(
     reading: Reading = "modern",
     utf8: bool | None = None,
     style: bool = False,
-    markup: Markup = "colorune",
+    markup: BuiltInMarkup | Markup = "colorune",
 ) -> bytes: ...

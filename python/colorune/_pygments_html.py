@@ -41,36 +41,31 @@ def pygments_html(
     pymdownx.highlight's formatter, with its 'pymdownx-inline' numbers and its
     empty span in the table's numbers."""
     inline_numbers = linenos in ("inline", "pymdownx-inline")
-    data_numbers = pymdownx and linenos == "pymdownx-inline"
     table = bool(linenos) and not inline_numbers
     linenostep = linenostep or 1
+    numbers = range(linenostart, linenostart + len(lines))
     width = len(str(len(lines) + linenostart - 1))
     anchor_name = lineanchors or linespans
-    highlighted = {int(n) for n in hl_lines}
+    data = pymdownx and linenos == "pymdownx-inline"
 
-    out = []
-    for i, content in enumerate(lines):
-        number = linenostart + i
-        line = content + "\n"
-        if inline_numbers:
-            shown = number % linenostep == 0
-            text = "%*d" % (width, number) if shown else " " * width
-            kind = "linenos special" if linenospecial and number % linenospecial == 0 else "linenos"
-            if data_numbers:  # shown by the style sheet, and not copied
-                numbers = f'<span class="{kind}" data-linenos="{text} "></span>'
-            else:
-                numbers = f'<span class="{kind}">{text}</span>'
-            if anchorlinenos:
-                numbers = f'<a href="#{anchor_name}-{number}">{numbers}</a>'
-            line = numbers + line
-        if i + 1 in highlighted:
-            line = f'<span class="hll">{line}</span>'
-        if lineanchors:
-            href = "" if linenos else f' href="#{lineanchors}-{number}"'
-            line = f'<a id="{lineanchors}-{number}" name="{lineanchors}-{number}"{href}></a>' + line
-        if linespans:
-            line = f'<span id="{linespans}-{number}">{line}</span>'
-        out.append(line)
+    # In HtmlFormatter's order: the numbers, the highlighted lines, the
+    # anchors, the spans; each line with its line feed.
+    if not inline_numbers:
+        out = [line + "\n" for line in lines]
+    elif linenostep == 1 and not linenospecial and not anchorlinenos and not data:
+        out = [f'<span class="linenos">{n:{width}d}</span>{line}\n' for n, line in zip(numbers, lines)]
+    else:
+        out = [_inline_number(n, width, linenostep, linenospecial, anchorlinenos, anchor_name, data) + line + "\n"
+               for n, line in zip(numbers, lines)]
+    for i in {int(i) for i in hl_lines}:
+        if 1 <= i <= len(out):
+            out[i - 1] = f'<span class="hll">{out[i - 1]}</span>'
+    if lineanchors:
+        href = "" if linenos else ' href="#{}-{}"'
+        out = [f'<a id="{lineanchors}-{n}" name="{lineanchors}-{n}"{href.format(lineanchors, n)}></a>{line}'
+               for n, line in zip(numbers, out)]
+    if linespans:
+        out = [f'<span id="{linespans}-{n}">{line}</span>' for n, line in zip(numbers, out)]
 
     code = "".join(out)
     if wrapcode:
@@ -82,6 +77,15 @@ def pygments_html(
         code = _table(len(lines), code, cssclass, linenostart, linenostep, linenospecial, anchorlinenos,
                       anchor_name, filename, pymdownx)
     return (f'<div class="{cssclass}">' if cssclass else "<div>") + code + "</div>\n"
+
+
+def _inline_number(number, width, step, special, anchorlinenos, anchor_name, data):
+    """An inline number as HtmlFormatter writes it; [data]: pymdownx's
+    'pymdownx-inline' (shown by the style sheet, and not copied)."""
+    text = "%*d" % (width, number) if number % step == 0 else " " * width
+    kind = "linenos special" if special and number % special == 0 else "linenos"
+    html = f'<span class="{kind}" data-linenos="{text} "></span>' if data else f'<span class="{kind}">{text}</span>'
+    return f'<a href="#{anchor_name}-{number}">{html}</a>' if anchorlinenos else html
 
 
 def _table(count, code, cssclass, start, step, special, anchorlinenos, anchor_name, filename, pymdownx):

@@ -12,11 +12,14 @@ the tabs Pygments leaves).
 """
 
 import colorune
+from colorune import _colorune, to_html
 from colorune._pygments_html import LINES, lines_of, pygments_html
 
 LANGUAGES = frozenset(("c", "cpp", "c++", "h", "hpp"))
 _STRIPPED = frozenset(("cpp", "c++", "hpp"))
 _OPTIONS = frozenset(("linenos", "hl_lines", "linenostart", "force"))
+# A block as Pygments' HtmlFormatter writes it for Sphinx, in one piece.
+_FRAMED = colorune.Markup("pygments", frame=('<div class="highlight"><pre><span></span>', "</pre></div>\n"))
 
 
 class Highlighter:
@@ -25,15 +28,14 @@ class Highlighter:
 
     def __init__(self, bridge, reading=None, tab_width=8):
         self._bridge = bridge
-        self._options = {"markup": LINES, "tab_width": tab_width}
-        if reading is not None:
-            self._options["reading"] = reading
+        self._reading = reading or _colorune.DEFAULT_READING
+        self._tab_width = tab_width
 
     def __getattr__(self, name):
         return getattr(self._bridge, name)
 
     def highlight_block(self, source, lang, opts=None, force=False, location=None, **kwargs):
-        if lang not in LANGUAGES or opts or not _OPTIONS.issuperset(kwargs):
+        if lang not in LANGUAGES or opts or not kwargs.keys() <= _OPTIONS:
             return self._bridge.highlight_block(source, lang, opts, force, location, **kwargs)
         if not isinstance(source, str):
             source = source.decode()
@@ -44,13 +46,13 @@ class Highlighter:
             source = source.replace("\r\n", "\n").replace("\r", "\n")
         if lang in _STRIPPED:
             source = source.strip("\n")
-        if not source.endswith("\n"):
+        if source[-1:] != "\n":
             source += "\n"
-        body = colorune.to_html(source, **self._options)
         linenos = kwargs.get("linenos")
         hl_lines = kwargs.get("hl_lines")
         if not linenos and not hl_lines:
-            return '<div class="highlight"><pre><span></span>' + body + "</pre></div>\n"
+            return to_html(source, markup=_FRAMED, tab_width=self._tab_width, reading=self._reading)
+        body = to_html(source, markup=LINES, tab_width=self._tab_width, reading=self._reading)
         return pygments_html(
             lines_of(body),
             linenos="inline" if linenos == "inline" else bool(linenos) and "table",

@@ -29,6 +29,10 @@ def random_options(rng):
         keywords["reading"] = reading
     if reading != "classic":
         arguments.append("-m")
+    markup = rng.choice((None, "colorune", "hljs", "pygments", "prism"))
+    if markup is not None:
+        keywords["markup"] = markup
+        arguments.append(f"-c{markup}")
     utf8 = rng.choice((None, True, False))
     if utf8 is not None:
         keywords["utf8"] = utf8
@@ -88,6 +92,15 @@ BAD_CALLS = [
     (lambda: colorune.to_html("a", utf8=False), ValueError, "reads a str as UTF-8"),
     (lambda: colorune.convert(b"a", utf8=1), TypeError, "utf8 must be None, True or False"),
     (lambda: colorune.to_html("a", markup="html"), ValueError, "markup must be"),
+    (lambda: colorune.to_html("a", markup=3), TypeError, "markup must be a str or a Markup"),
+    (lambda: colorune.to_html("a", style=True, markup=colorune.Markup(line=("<i>", "</i>"))), ValueError,
+     "not for a Markup with texts of its own"),
+    (lambda: colorune.Markup("html"), ValueError, "built in are"),
+    (lambda: colorune.Markup(keyword="<b>"), TypeError, "keyword must be a tuple (open, close)"),
+    (lambda: colorune.Markup(keyword=("<b>", 1)), TypeError, "keyword's texts must be str or None"),
+    (lambda: colorune.Markup(keywords=("<b>", "</b>")), TypeError, "no part 'keywords'"),
+    (lambda: colorune.Markup(frame=("x" * 257, None)), ValueError, "at most 256 bytes"),
+    (lambda: colorune.Markup(line=("\0", None)), ValueError, "must not hold a NUL"),
     (lambda: colorune.to_html("\ud800"), UnicodeEncodeError, "surrogates not allowed"),
     (lambda: colorune.convert(memoryview(b"abcd")[::2]), BufferError, "contiguous"),
 ]
