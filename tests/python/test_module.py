@@ -127,6 +127,25 @@ def test_bad_calls(call, error, message):
         call()
 
 
+@pytest.mark.skipif(not sys.platform.startswith("linux"), reason="an address space limit that malloc meets")
+def test_no_memory_is_a_memory_error():
+    # In a process of its own whose address space has room for the input, not
+    # for the output of 4 bytes a byte.
+    script = """if True:
+        import resource, colorune
+        resource.setrlimit(resource.RLIMIT_AS, (500 << 20, 500 << 20))
+        for call in (lambda: colorune.convert(b"<" * (60 << 20)), lambda: colorune.to_html("<" * (60 << 20))):
+            try:
+                call()
+                print("converted")
+            except MemoryError:
+                print("MemoryError")
+        print(colorune.to_html("a"))
+    """
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+    assert done.stdout == "MemoryError\nMemoryError\n<pre><code>a</code></pre>\n", done.stderr
+
+
 def test_threads_converting_at_once(seed):
     files = [path.read_bytes() for path in sources(8)]
     expected = [colorune.convert(data, line_numbers=True) for data in files]
