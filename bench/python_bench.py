@@ -9,6 +9,10 @@ colorune.sphinx, and prints:
 - the build: its time, and the share of it spent highlighting C and C++.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py [--corpus ../shared/corpus] [--blocks 200]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py --project tests/python_sites/sphinx
+
+(--project: a Sphinx project of one's own instead, whose conf.py takes its
+extensions from the build's overrides.)
 """
 
 import argparse
@@ -107,13 +111,17 @@ def main():
     parser.add_argument("--pages", type=int, default=20)
     parser.add_argument("--builds", type=int, default=5, help="builds of each kind, interleaved; the best counts")
     parser.add_argument("--seed", type=int, default=39)
+    parser.add_argument("--project", type=Path, help="a Sphinx project to build instead of one made from the corpus")
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="colorune-bench-") as scratch:
         scratch = Path(scratch)
-        source = scratch / "project"
-        source.mkdir()
-        make_project(arguments.corpus, source, arguments.blocks, arguments.pages, random.Random(arguments.seed))
+        if arguments.project is not None:
+            source = arguments.project.resolve()
+        else:
+            source = scratch / "project"
+            source.mkdir()
+            make_project(arguments.corpus, source, arguments.blocks, arguments.pages, random.Random(arguments.seed))
 
         blocks = []
         builds = {"Pygments": [], "colorune": []}
@@ -122,7 +130,8 @@ def main():
             builds["colorune"].append(build(source, scratch / f"c{round}", ["colorune.sphinx"]))
 
     sizes = [len(text.encode()) for text, _, _ in blocks]
-    print(f"{len(blocks)} C and C++ blocks on {arguments.pages} pages, {statistics.mean(sizes):.0f} bytes "
+    where = arguments.project or f"{arguments.pages} pages"
+    print(f"{len(blocks)} C and C++ blocks ({where}), {statistics.mean(sizes):.0f} bytes "
           f"on average ({min(sizes)} to {max(sizes)}), Pygments {pygments.__version__}, "
           f"colorune {colorune.__version__}")
 
