@@ -68,7 +68,8 @@ EOF
 }
 
 echo "-- Sphinx ($("$venv" -c 'import sphinx; print(sphinx.__version__)'), alabaster)"
-(cd "$work" && COLORUNE_SPHINX=0 "$venv" -m sphinx -q -b html "$here/sphinx" "$work/sites/sphinx-pygments" 2> "$work/sphinx-pygments.log")
+(cd "$work" && COLORUNE_SPHINX=0 "$venv" -m sphinx -q -b html "$here/sphinx" "$work/sites/sphinx-pygments" 2> "$work/sphinx-pygments.log") ||
+  { cat "$work/sphinx-pygments.log"; exit 1; }
 (cd "$work" && "$venv" -m sphinx -q -W -b html "$here/sphinx" "$work/sites/sphinx" 2> "$work/sphinx.log") ||
   { cat "$work/sphinx.log"; exit 1; }
 sphinx_wrapper='<div class="highlight-(?:c|cpp|c\+\+|hpp) notranslate"><div class="highlight">(?:<table class="highlighttable">.*?<td class="code"><div>)?<pre><span></span>'
@@ -83,7 +84,8 @@ for page in c_page cpp_page; do
 done
 
 echo "-- MkDocs ($("$venv" -c 'import mkdocs; print(mkdocs.__version__)'), Material)"
-(cd "$here/mkdocs" && "$venv" -m mkdocs build -q -f mkdocs_pygments.yml -d "$work/sites/mkdocs-pygments" 2> "$work/mkdocs-pygments.log")
+(cd "$here/mkdocs" && "$venv" -m mkdocs build -q -f mkdocs_pygments.yml -d "$work/sites/mkdocs-pygments" 2> "$work/mkdocs-pygments.log") ||
+  { cat "$work/mkdocs-pygments.log"; exit 1; }
 (cd "$here/mkdocs" && "$venv" -m mkdocs build -q --strict -d "$work/sites/mkdocs" 2> "$work/mkdocs.log") ||
   { cat "$work/mkdocs.log"; exit 1; }
 blocks_are_colorune "$work/sites/mkdocs/index.html" \
