@@ -4,6 +4,7 @@
 // Python's arguments into its options and its fragment into a str or bytes.
 
 #include <cstddef>
+#include <cstdlib>
 #include <iterator>
 
 #include "markup_type.h"
@@ -81,9 +82,12 @@ bool utf8(PyObject* value, Settings& settings) {
   return true;
 }
 
-// The keyword arguments both conversions take, in the order of their signature.
+// The keyword arguments the conversions take, in the order of their signature.
 constexpr const char* kNames[] = {"line_numbers", "tab_width", "no_pre", "reading", "utf8", "style", "markup"};
 PyObject* names[std::size(kNames)];  // interned, made as the module is loaded
+// Those of spans(): what an element is, not how it is written.
+constexpr unsigned kAllNames = (1u << std::size(kNames)) - 1;
+constexpr unsigned kSpanNames = 1u << 3 | 1u << 4;
 
 bool set(std::size_t which, PyObject* value, Settings& settings) {
   switch (which) {
@@ -100,7 +104,7 @@ bool set(std::size_t which, PyObject* value, Settings& settings) {
 // Reads a call's arguments, the vectorcall way (the keywords' values follow
 // the positional ones): the source, its one positional, and the keywords.
 PyObject* parse(const char* function, PyObject* const* args, Py_ssize_t count, PyObject* keywords,
-                Settings& settings) {
+                Settings& settings, unsigned allowed = kAllNames) {
   if (count != 1) {
     PyErr_Format(PyExc_TypeError, "%s() takes the source as its one positional argument (%zd given)", function,
                  count);
@@ -114,12 +118,12 @@ PyObject* parse(const char* function, PyObject* const* args, Py_ssize_t count, P
     if (which == std::size(names)) {  // a name that is not interned, or a wrong one
       which = 0;
       while (which < std::size(names) && PyUnicode_Compare(name, names[which]) != 0) ++which;
-      if (which == std::size(names)) {
-        if (!PyErr_Occurred()) {
-          PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument %R", function, name);
-        }
-        return nullptr;
+    }
+    if (which == std::size(names) || (allowed & 1u << which) == 0) {
+      if (!PyErr_Occurred()) {
+        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument %R", function, name);
       }
+      return nullptr;
     }
     if (!set(which, args[1 + k], settings)) return nullptr;
   }
@@ -207,6 +211,120 @@ PyObject* convert(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* 
   return result;
 }
 
+// The spans of a conversion, gathered as they come (each as it ends, inner
+// before outer) without the lock, made into Python's objects after it.
+struct Span {
+  int kind;
+  std::size_t start, length;
+};
+struct Spans {
+  Span* spans = nullptr;
+  std::size_t count = 0, capacity = 0;
+};
+
+int gather(void* context, int kind, std::size_t start, std::size_t length) {
+  Spans& all = *static_cast<Spans*>(context);
+  if (all.count == all.capacity) {
+    const std::size_t capacity = all.capacity == 0 ? 256 : 2 * all.capacity;
+    void* larger =
+        capacity < PY_SSIZE_T_MAX / sizeof(Span) ? std::realloc(all.spans, capacity * sizeof(Span)) : nullptr;
+    if (larger == nullptr) return 1;
+    all.spans = static_cast<Span*>(larger);
+    all.capacity = capacity;
+  }
+  all.spans[all.count++] = Span{kind, start, length};
+  return 0;
+}
+
+// The names of the kinds of elements, from COLORUNE_KEYWORD on, as Markup's
+// parts are named.
+constexpr const char* kKinds[] = {"keyword", "comment",  "string",   "directive", "type",       "constant",
+                                  "number",  "function", "operator", "escape",    "header_name"};
+static_assert(std::size(kKinds) == COLORUNE_HEADER_NAME - COLORUNE_KEYWORD + 1, "a name for each kind");
+PyObject* kinds[std::size(kKinds)];
+
+// The characters of UTF-8 [bytes].
+std::size_t characters(const char* bytes, std::size_t length) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length; ++i) count += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  return count;
+}
+
+// The list of [all]'s spans as (kind, start, end); in characters of [text]
+// when [text] is given (UTF-8 that is not all ASCII), else in bytes.
+PyObject* span_list(const Spans& all, const char* text) {
+  PyObject* list = PyList_New(static_cast<Py_ssize_t>(all.count));
+  // The spans end in order: the characters up to each end are counted on
+  // from the last one's; a start is counted back from its end.
+  std::size_t byte = 0, character = 0;
+  for (std::size_t i = 0; list != nullptr && i < all.count; ++i) {
+    const Span& span = all.spans[i];
+    std::size_t start = span.start, end = span.start + span.length;
+    if (text != nullptr) {
+      if (end < byte) byte = character = 0;  // not in order after all: counted from the start
+      character += characters(text + byte, end - byte);
+      byte = end;
+      end = character;
+      start = end - characters(text + span.start, span.length);
+    }
+    const std::size_t kind = static_cast<std::size_t>(span.kind - COLORUNE_KEYWORD);
+    const auto first = static_cast<Py_ssize_t>(start), last = static_cast<Py_ssize_t>(end);
+    PyObject* item = kind < std::size(kinds) ? Py_BuildValue("(Onn)", kinds[kind], first, last)
+                                             : Py_BuildValue("(inn)", span.kind, first, last);
+    if (item == nullptr) {
+      Py_CLEAR(list);
+    } else {
+      PyList_SET_ITEM(list, static_cast<Py_ssize_t>(i), item);
+    }
+  }
+  return list;
+}
+
+PyObject* spans(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
+  Settings settings;
+  PyObject* source = parse("spans", args, count, keywords, settings, kSpanNames);
+  if (source == nullptr) return nullptr;
+  const char* text;
+  Py_ssize_t length;
+  Py_buffer view{};
+  bool counted_in_characters = false;
+  if (PyUnicode_Check(source)) {
+    if (settings.utf8 == 0) {
+      PyErr_SetString(PyExc_ValueError, "spans() reads a str as UTF-8: utf8=False is for bytes in another encoding");
+      return nullptr;
+    }
+    text = PyUnicode_AsUTF8AndSize(source, &length);
+    if (text == nullptr) return nullptr;
+    counted_in_characters = !PyUnicode_IS_ASCII(source);
+  } else if (PyObject_CheckBuffer(source)) {
+    if (PyObject_GetBuffer(source, &view, PyBUF_SIMPLE) != 0) return nullptr;
+    text = static_cast<const char*>(view.buf);
+    length = view.len;
+  } else {
+    return PyErr_Format(PyExc_TypeError, "spans() takes a str or bytes, not %.80s", Py_TYPE(source)->tp_name);
+  }
+  Spans all;
+  int status;
+  if (static_cast<std::size_t>(length) < kSmallInput) {
+    status = colorune_spans(text, static_cast<std::size_t>(length), settings.options, gather, &all);
+  } else {
+    Py_BEGIN_ALLOW_THREADS
+    status = colorune_spans(text, static_cast<std::size_t>(length), settings.options, gather, &all);
+    Py_END_ALLOW_THREADS
+  }
+  PyObject* result = nullptr;
+  if (status == COLORUNE_OK) {
+    result = span_list(all, counted_in_characters ? text : nullptr);
+  } else if (status == COLORUNE_ENOMEM || status == COLORUNE_EWRITE) {  // EWRITE: gather found no memory
+    PyErr_NoMemory();
+  } else {
+    PyErr_Format(PyExc_RuntimeError, "colorune: %s", colorune_strerror(status));
+  }
+  std::free(all.spans);
+  if (view.obj != nullptr) PyBuffer_Release(&view);
+  return result;
+}
+
 #define CONVERSION_KEYWORDS \
   "line_numbers=False, tab_width=4, no_pre=False, reading='modern', utf8=None, style=False, markup='colorune'"
 
@@ -217,6 +335,11 @@ PyMethodDef methods[] = {
     {"convert", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert)), METH_FASTCALL | METH_KEYWORDS,
      PyDoc_STR("convert(data, /, *, " CONVERSION_KEYWORDS ")\n--\n\n"
                "The HTML fragment's bytes for the bytes of C or C++ source.")},
+    {"spans", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(spans)), METH_FASTCALL | METH_KEYWORDS,
+     PyDoc_STR("spans(source, /, *, reading='modern', utf8=None)\n--\n\n"
+               "The elements of a str or bytes of C or C++ source, as a list of (kind, start, end), each\n"
+               "as it ends (an inner one before the one that holds it); in characters of a str, in\n"
+               "bytes of bytes.")},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -230,6 +353,9 @@ PyModuleDef module_definition = {
 PyMODINIT_FUNC PyInit__colorune() {
   for (std::size_t i = 0; i < std::size(kNames); ++i) {
     if (names[i] == nullptr && (names[i] = PyUnicode_InternFromString(kNames[i])) == nullptr) return nullptr;
+  }
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+    if (kinds[i] == nullptr && (kinds[i] = PyUnicode_InternFromString(kKinds[i])) == nullptr) return nullptr;
   }
   if (!make_built_in_markups()) return nullptr;
   PyObject* module = PyModule_Create(&module_definition);

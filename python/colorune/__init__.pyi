@@ -6,6 +6,10 @@ __version__: str
 
 Reading = Literal["modern", "classic"]
 BuiltInMarkup = Literal["colorune", "hljs", "pygments", "prism"]
+SpanKind = Literal[
+    "keyword", "comment", "string", "directive", "type", "constant", "number", "function", "operator", "escape",
+    "header_name",
+]
 # A part's opening and closing texts; None for none.
 Texts = tuple[str | None, str | None]
 
@@ -56,3 +60,10 @@ def convert(
     style: bool = False,
     markup: BuiltInMarkup | Markup = "colorune",
 ) -> bytes: ...
+def spans(
+    source: str | ReadableBuffer,
+    /,
+    *,
+    reading: Reading = "modern",
+    utf8: bool | None = None,
+) -> list[tuple[SpanKind, int, int]]: ...

@@ -78,12 +78,12 @@ def test_defaults_and_version(tmp_path):
 def test_the_stubs_say_what_the_functions_take():
     stubs = ast.parse((Path(colorune.__file__).parent / "__init__.pyi").read_text())
     text = "#include <x>\nauto n = 1'000; /* \t\u00e9 */ return u8\"s\\n\";\n"
-    for function in (colorune.to_html, colorune.convert):
+    for function in (colorune.to_html, colorune.convert, colorune.spans):
         stub = next(n for n in stubs.body if isinstance(n, ast.FunctionDef) and n.name == function.__name__)
         names = [a.arg for a in stub.args.posonlyargs + stub.args.kwonlyargs]
         assert names == list(inspect.signature(function).parameters), function.__name__
         defaults = {a.arg: ast.literal_eval(d) for a, d in zip(stub.args.kwonlyargs, stub.args.kw_defaults)}
-        source = text if function is colorune.to_html else text.encode()
+        source = text.encode() if function is colorune.convert else text
         assert function(source, **defaults) == function(source), function.__name__
 
 
