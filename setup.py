@@ -29,7 +29,8 @@ class CMakeBuild(build_ext):
         self.copy_file(str(built), str(target))
 
 
-version = re.search(r"^project\(colorune VERSION ([0-9.]+)", (root / "CMakeLists.txt").read_text(), re.M)[1]
+# The library's version, written once, in its header.
+version = re.search(r'^#define COLORUNE_VERSION_STRING "([0-9.]+)"', (root / "include" / "colorune.h").read_text(), re.M)[1]
 setup(
     version=version,
     ext_modules=[Extension("colorune._colorune", sources=[])],

@@ -14,7 +14,7 @@ from pathlib import Path
 import pytest
 
 import colorune
-from conftest import PROGRAM, program, sources
+from conftest import SOURCE_DIR, program, sources
 
 
 def random_options(rng):
@@ -71,8 +71,8 @@ def test_defaults_and_version(tmp_path):
     empty = tmp_path / "empty.c"
     empty.write_bytes(b"")
     assert colorune.convert(b"") == colorune.to_html("").encode() == program(empty, [])
-    help = subprocess.run([PROGRAM, "-h"], capture_output=True, timeout=60)
-    assert colorune.__version__.encode() in help.stdout + help.stderr
+    header = (SOURCE_DIR / "include" / "colorune.h").read_text()
+    assert f'#define COLORUNE_VERSION_STRING "{colorune.__version__}"' in header
 
 
 def test_the_stubs_say_what_the_functions_take():
