@@ -32,7 +32,7 @@ venv=$work/venv/bin/python
 lexers=$(cd "$work" && "$venv" -m pygments -L lexers)
 grep -q 'colorune-cpp' <<< "$lexers" || { echo "pygments lists no colorune-cpp lexer"; exit 1; }
 printf 'int main() { return 0; }\n' | (cd "$work" && "$venv" -m pygments -l colorune-cpp -f html) |
-  grep -q '<span class="kt">int</span>' || { echo "pygments -l colorune-cpp wrote no type"; exit 1; }
+  grep -q '<span class="k">return</span>' || { echo "pygments -l colorune-cpp wrote no keyword"; exit 1; }
 
 echo "-- a wheel with python3-build"
 (cd "$work" && "$python" -m build --no-isolation --wheel --outdir "$work/dist" "$source_dir" > "$work/build.log" 2>&1) ||
