@@ -62,7 +62,7 @@ blocks = re.findall(pattern + r"(.*?)</pre>", page, re.S)
 if len(blocks) != count:
     sys.exit(f"{path}: {len(blocks)} C and C++ blocks in the wrapper {pattern}, not {count}")
 for block in blocks:
-    if re.search(r'<span class="(n|p|w|nb|nn)">', block) or '<span class="k' not in block:
+    if re.search(r'<span class="(n|p|w|nb|nn)">', block) or not re.search(r'<span class="(k|kt|c|cp|s)">', block):
         sys.exit(f"{path}: a block not in colorune's markup:\n{block[:400]}")
 EOF
 }
