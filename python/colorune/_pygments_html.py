@@ -7,6 +7,8 @@ In that markup no element crosses a line's end, so the fragment of a text read
 as UTF-8 splits into whole lines at its line feeds.
 """
 
+from itertools import repeat
+
 from colorune import Markup
 
 # Pygments' classes without a frame: the wrapper is written around the lines.
@@ -51,9 +53,9 @@ def pygments_html(
     # In HtmlFormatter's order: the numbers, the highlighted lines, the
     # anchors, the spans; each line with its line feed.
     if not inline_numbers:
-        out = [line + "\n" for line in lines]
+        out = list(map(str.__add__, lines, repeat("\n")))
     elif linenostep == 1 and not linenospecial and not anchorlinenos and not data:
-        out = [f'<span class="linenos">{n:{width}d}</span>{line}\n' for n, line in zip(numbers, lines)]
+        out = list(map("".join, zip(_numbers(width, linenostart, len(lines)), lines, repeat("\n"))))
     else:
         out = [_inline_number(n, width, linenostep, linenospecial, anchorlinenos, anchor_name, data) + line + "\n"
                for n, line in zip(numbers, lines)]
@@ -77,6 +79,20 @@ def pygments_html(
         code = _table(len(lines), code, cssclass, linenostart, linenostep, linenospecial, anchorlinenos,
                       anchor_name, filename, pymdownx)
     return (f'<div class="{cssclass}">' if cssclass else "<div>") + code + "</div>\n"
+
+
+_NUMBERED = 10000  # the numbers made once and kept, for each width
+_numbered = {}
+
+
+def _numbers(width, start, count):
+    """HtmlFormatter's inline numbers from [start], [count] of them, in [width]."""
+    if start + count > _NUMBERED:
+        return ['<span class="linenos">%*d</span>' % (width, n) for n in range(start, start + count)]
+    made = _numbered.get(width)
+    if made is None:
+        made = _numbered[width] = ['<span class="linenos">%*d</span>' % (width, n) for n in range(_NUMBERED)]
+    return made[start:start + count]
 
 
 def _inline_number(number, width, step, special, anchorlinenos, anchor_name, data):
