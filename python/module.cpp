@@ -4,9 +4,11 @@
 // Python's arguments into its options and its fragment into a str or bytes.
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
+#include "arguments.h"
 #include "markup_type.h"
 
 namespace {
@@ -15,127 +17,6 @@ namespace {
 // interpreter lock over, and giving it up in a loop of small calls lets
 // another thread take it for a whole switch interval.
 constexpr std::size_t kSmallInput = 4096;
-
-// The readings, by name; the first is the default.
-struct Reading {
-  const char* name;
-  unsigned bits;
-};
-constexpr Reading kReadings[] = {{"modern", COLORUNE_MODERN}, {"classic", 0}};
-
-// The settings of one call, as the C API takes them.
-struct Settings {
-  unsigned options = 0;
-  unsigned tab_width = COLORUNE_DEFAULT_TAB_WIDTH;
-  unsigned reading = kReadings[0].bits;
-  int utf8 = -1;  // not given (UTF-8), 0 or 1
-  const colorune_markup* markup = nullptr;
-  bool callers_markup = false;
-};
-
-bool flag(PyObject* value, const char* name, unsigned bit, Settings& settings) {
-  if (!PyBool_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "%s must be True or False, not %.80s", name, Py_TYPE(value)->tp_name);
-    return false;
-  }
-  if (value == Py_True) settings.options |= bit;
-  return true;
-}
-
-bool tab_width(PyObject* value, Settings& settings) {
-  if (!PyLong_Check(value) || PyBool_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "tab_width must be an int, not %.80s", Py_TYPE(value)->tp_name);
-    return false;
-  }
-  int overflow;
-  const long width = PyLong_AsLongAndOverflow(value, &overflow);
-  if (width == -1 && PyErr_Occurred()) return false;
-  if (overflow != 0 || width < 1 || width > 99) {
-    PyErr_Format(PyExc_ValueError, "tab_width must be from 1 to 99, not %R", value);
-    return false;
-  }
-  settings.tab_width = static_cast<unsigned>(width);
-  return true;
-}
-
-bool reading(PyObject* value, Settings& settings) {
-  if (!PyUnicode_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "reading must be a str, not %.80s", Py_TYPE(value)->tp_name);
-    return false;
-  }
-  for (const Reading& r : kReadings) {
-    if (PyUnicode_CompareWithASCIIString(value, r.name) == 0) {
-      settings.reading = r.bits;
-      return true;
-    }
-  }
-  PyErr_Format(PyExc_ValueError, "reading must be 'modern' or 'classic', not %R", value);
-  return false;
-}
-
-bool utf8(PyObject* value, Settings& settings) {
-  if (value != Py_None && !PyBool_Check(value)) {
-    PyErr_Format(PyExc_TypeError, "utf8 must be None, True or False, not %.80s", Py_TYPE(value)->tp_name);
-    return false;
-  }
-  settings.utf8 = value == Py_None ? -1 : value == Py_True;
-  return true;
-}
-
-// The keyword arguments the conversions take, in the order of their signature.
-constexpr const char* kNames[] = {"line_numbers", "tab_width", "no_pre", "reading", "utf8", "style", "markup"};
-PyObject* names[std::size(kNames)];  // interned, made as the module is loaded
-// Those of spans(): what an element is, not how it is written.
-constexpr unsigned kAllNames = (1u << std::size(kNames)) - 1;
-constexpr unsigned kSpanNames = 1u << 3 | 1u << 4;
-
-bool set(std::size_t which, PyObject* value, Settings& settings) {
-  switch (which) {
-    case 0: return flag(value, "line_numbers", COLORUNE_LINE_NUMBERS, settings);
-    case 1: return tab_width(value, settings);
-    case 2: return flag(value, "no_pre", COLORUNE_NO_PRE, settings);
-    case 3: return reading(value, settings);
-    case 4: return utf8(value, settings);
-    case 5: return flag(value, "style", COLORUNE_STYLE, settings);
-    default: return markup_of(value, &settings.markup, &settings.callers_markup);
-  }
-}
-
-// Reads a call's arguments, the vectorcall way (the keywords' values follow
-// the positional ones): the source, its one positional, and the keywords.
-PyObject* parse(const char* function, PyObject* const* args, Py_ssize_t count, PyObject* keywords,
-                Settings& settings, unsigned allowed = kAllNames) {
-  if (count != 1) {
-    PyErr_Format(PyExc_TypeError, "%s() takes the source as its one positional argument (%zd given)", function,
-                 count);
-    return nullptr;
-  }
-  const Py_ssize_t keyword_count = keywords == nullptr ? 0 : PyTuple_GET_SIZE(keywords);
-  for (Py_ssize_t k = 0; k < keyword_count; ++k) {
-    PyObject* name = PyTuple_GET_ITEM(keywords, k);
-    std::size_t which = 0;
-    while (which < std::size(names) && name != names[which]) ++which;
-    if (which == std::size(names)) {  // a name that is not interned, or a wrong one
-      which = 0;
-      while (which < std::size(names) && PyUnicode_Compare(name, names[which]) != 0) ++which;
-    }
-    if (which == std::size(names) || (allowed & 1u << which) == 0) {
-      if (!PyErr_Occurred()) {
-        PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument %R", function, name);
-      }
-      return nullptr;
-    }
-    if (!set(which, args[1 + k], settings)) return nullptr;
-  }
-  if ((settings.options & COLORUNE_STYLE) != 0 && settings.callers_markup) {
-    PyErr_SetString(PyExc_ValueError, "style=True is for colorune's markup and those built in, not for a Markup "
-                                      "with texts of its own");
-    return nullptr;
-  }
-  settings.options |= settings.reading;
-  if (settings.utf8 != 0) settings.options |= COLORUNE_UTF8;
-  return args[0];
-}
 
 // Converts [length] bytes at [text] into a new buffer, without the lock for
 // all but small inputs; nullptr with an exception set on failure.
@@ -282,7 +163,7 @@ PyObject* span_list(const Spans& all, const char* text) {
 
 PyObject* spans(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* keywords) {
   Settings settings;
-  PyObject* source = parse("spans", args, count, keywords, settings, kSpanNames);
+  PyObject* source = parse("spans", args, count, keywords, settings, Keywords::kReading);
   if (source == nullptr) return nullptr;
   const char* text;
   Py_ssize_t length;
@@ -325,23 +206,35 @@ PyObject* spans(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* ke
   return result;
 }
 
-#define CONVERSION_KEYWORDS \
-  "line_numbers=False, tab_width=4, no_pre=False, reading='modern', utf8=None, style=False, markup='colorune'"
+// The documentation, with each function's signature made from its keywords
+// as the module is loaded.
+char documentation[3][1536];
 
 PyMethodDef methods[] = {
     {"to_html", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(to_html)), METH_FASTCALL | METH_KEYWORDS,
-     PyDoc_STR("to_html(text, /, *, " CONVERSION_KEYWORDS ")\n--\n\n"
-               "The HTML fragment for a str of C or C++ source, as a str.")},
+     nullptr},
     {"convert", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(convert)), METH_FASTCALL | METH_KEYWORDS,
-     PyDoc_STR("convert(data, /, *, " CONVERSION_KEYWORDS ")\n--\n\n"
-               "The HTML fragment's bytes for the bytes of C or C++ source.")},
+     nullptr},
     {"spans", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(spans)), METH_FASTCALL | METH_KEYWORDS,
-     PyDoc_STR("spans(source, /, *, reading='modern', utf8=None)\n--\n\n"
-               "The elements of a str or bytes of C or C++ source, as a list of (kind, start, end), each\n"
-               "as it ends (an inner one before the one that holds it); in characters of a str, in\n"
-               "bytes of bytes.")},
+     nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
+
+void document() {
+  std::snprintf(documentation[0], sizeof documentation[0],
+                "to_html(text, /, *, %s)\n--\n\nThe HTML fragment for a str of C or C++ source, as a str.",
+                keyword_signature(Keywords::kAll));
+  std::snprintf(documentation[1], sizeof documentation[1],
+                "convert(data, /, *, %s)\n--\n\nThe HTML fragment's bytes for the bytes of C or C++ source.",
+                keyword_signature(Keywords::kAll));
+  std::snprintf(documentation[2], sizeof documentation[2],
+                "spans(source, /, *, %s)\n--\n\n"
+                "The elements of a str or bytes of C or C++ source, as a list of (kind, start, end), each\n"
+                "as it ends (an inner one before the one that holds it); in characters of a str, in\n"
+                "bytes of bytes.",
+                keyword_signature(Keywords::kReading));
+  for (std::size_t i = 0; i < std::size(documentation); ++i) methods[i].ml_doc = documentation[i];
+}
 
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT, "colorune._colorune", PyDoc_STR("The conversion of the C library colorune."), -1, methods,
@@ -351,9 +244,8 @@ PyModuleDef module_definition = {
 }  // namespace
 
 PyMODINIT_FUNC PyInit__colorune() {
-  for (std::size_t i = 0; i < std::size(kNames); ++i) {
-    if (names[i] == nullptr && (names[i] = PyUnicode_InternFromString(kNames[i])) == nullptr) return nullptr;
-  }
+  if (!make_keywords()) return nullptr;
+  document();
   for (std::size_t i = 0; i < std::size(kKinds); ++i) {
     if (kinds[i] == nullptr && (kinds[i] = PyUnicode_InternFromString(kKinds[i])) == nullptr) return nullptr;
   }
@@ -364,7 +256,7 @@ PyMODINIT_FUNC PyInit__colorune() {
   if ((markup_type == nullptr && make_markup_type() == nullptr) ||
       PyModule_AddObjectRef(module, "Markup", reinterpret_cast<PyObject*>(markup_type)) != 0 ||
       PyModule_AddStringConstant(module, "__version__", colorune_version()) != 0 ||
-      PyModule_AddStringConstant(module, "DEFAULT_READING", kReadings[0].name) != 0) {
+      PyModule_AddStringConstant(module, "DEFAULT_READING", kDefaultReading) != 0) {
     Py_DECREF(module);
     return nullptr;
   }
