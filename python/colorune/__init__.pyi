@@ -43,8 +43,8 @@ def to_html(
     line_numbers: bool = False,
     tab_width: int = 4,
     no_pre: bool = False,
-    reading: Reading = "modern",
     utf8: Literal[True] | None = None,
+    reading: Reading = "modern",
     style: bool = False,
     markup: BuiltInMarkup | Markup = "colorune",
 ) -> str: ...
@@ -55,8 +55,8 @@ def convert(
     line_numbers: bool = False,
     tab_width: int = 4,
     no_pre: bool = False,
-    reading: Reading = "modern",
     utf8: bool | None = None,
+    reading: Reading = "modern",
     style: bool = False,
     markup: BuiltInMarkup | Markup = "colorune",
 ) -> bytes: ...
@@ -64,6 +64,6 @@ def spans(
     source: str | ReadableBuffer,
     /,
     *,
-    reading: Reading = "modern",
     utf8: bool | None = None,
+    reading: Reading = "modern",
 ) -> list[tuple[SpanKind, int, int]]: ...
