@@ -12,8 +12,8 @@
 
 #include "colorune.h"
 
-/// The reading when none is asked for: today's C and C++.
-inline constexpr const char* kDefaultReading = "modern";
+/// The reading when none is asked for: today's C and C++, richly.
+inline constexpr const char* kDefaultReading = "fine";
 
 /// What a call asks for, as the C API takes it.
 struct Settings {

@@ -4,7 +4,7 @@ from _typeshed import ReadableBuffer
 
 __version__: str
 
-Reading = Literal["modern", "classic"]
+Reading = Literal["modern", "fine", "classic"]
 BuiltInMarkup = Literal["colorune", "hljs", "pygments", "prism"]
 SpanKind = Literal[
     "keyword", "comment", "string", "directive", "type", "constant", "number", "function", "operator", "escape",
@@ -44,7 +44,7 @@ def to_html(
     tab_width: int = 4,
     no_pre: bool = False,
     utf8: Literal[True] | None = None,
-    reading: Reading = "modern",
+    reading: Reading = "fine",
     style: bool = False,
     markup: BuiltInMarkup | Markup = "colorune",
 ) -> str: ...
@@ -56,7 +56,7 @@ def convert(
     tab_width: int = 4,
     no_pre: bool = False,
     utf8: bool | None = None,
-    reading: Reading = "modern",
+    reading: Reading = "fine",
     style: bool = False,
     markup: BuiltInMarkup | Markup = "colorune",
 ) -> bytes: ...
@@ -65,5 +65,5 @@ def spans(
     /,
     *,
     utf8: bool | None = None,
-    reading: Reading = "modern",
+    reading: Reading = "fine",
 ) -> list[tuple[SpanKind, int, int]]: ...

@@ -67,7 +67,7 @@ inline constexpr OptionRow kOptionTable[] = {
      "read the C and C++ of today: C++11 to C++26, C99 to C23 ([below](#modern-c-and-c--m))"},
     {'s', COLORUNE_STYLE, &Options::style, OptionValue::kNone, "", "style", "style",
      "write the colours into each tag, for pages without the style sheet ([below](#pages-without-a-style-sheet--s))"},
-    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "fine",
+    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "reading='fine'",
      "rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `-m` "
      "([below](#rich-highlighting--f))"},
     {'c', 0, nullptr, OptionValue::kJoinedName, "name", "markup", "markup",

@@ -27,11 +27,10 @@ def random_options(rng):
     if rng.random() < 0.5:
         keywords["tab_width"] = rng.choice((1, 2, 3, 8, 99))
         arguments.append(f"-t{keywords['tab_width']}")
-    reading = rng.choice((None, "modern", "classic"))
+    reading = rng.choice((None, "fine", "modern", "classic"))
     if reading is not None:
         keywords["reading"] = reading
-    if reading != "classic":
-        arguments.append("-m")
+    arguments += {None: ["-f"], "fine": ["-f"], "modern": ["-m"], "classic": []}[reading]
     markup = rng.choice((None, "colorune", "hljs", "pygments", "prism"))
     if markup is not None:
         keywords["markup"] = markup
@@ -62,12 +61,12 @@ def test_the_program_s_output_in_random_options(seed):
 
 
 def test_defaults_and_version(tmp_path):
-    # Today's C++, read as UTF-8.
+    # Today's C++, read richly, as UTF-8.
     source = tmp_path / "source.cpp"
     source.write_text("auto n = 1'000; // é\nchar c = 'x';\n")
     text = source.read_text()
-    assert colorune.to_html(text) == program(source, ["-m", "-u"]).decode()
-    assert colorune.convert(source.read_bytes()) == program(source, ["-m", "-u"])
+    assert colorune.to_html(text) == program(source, ["-f", "-u"]).decode()
+    assert colorune.convert(source.read_bytes()) == program(source, ["-f", "-u"])
     empty = tmp_path / "empty.c"
     empty.write_bytes(b"")
     assert colorune.convert(b"") == colorune.to_html("").encode() == program(empty, [])

@@ -42,7 +42,7 @@ def token_classes(lexer, text):
     return classes
 
 
-@pytest.mark.parametrize("reading", ["modern", "classic"])
+@pytest.mark.parametrize("reading", ["fine", "modern", "classic"])
 def test_the_spans_say_what_the_html_says(reading):
     lexers = [ColoruneCppLexer(reading=reading), ColoruneCLexer(reading=reading)]
     for n, path in enumerate(sources(40)):
