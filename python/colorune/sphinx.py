@@ -28,15 +28,19 @@ class Highlighter:
 
     def __init__(self, bridge, reading=None, tab_width=8):
         self._bridge = bridge
-        self._reading = reading or _colorune.DEFAULT_READING
-        self._tab_width = tab_width
+        # A function of its own, whose settings are its closure's: with
+        # __getattr__ below, every attribute of self is read the slow way.
+        self.highlight_block = _block_highlighter(bridge.highlight_block, reading or _colorune.DEFAULT_READING,
+                                                  tab_width)
 
     def __getattr__(self, name):
         return getattr(self._bridge, name)
 
-    def highlight_block(self, source, lang, opts=None, force=False, location=None, **kwargs):
+
+def _block_highlighter(pygments_block, reading, tab_width):
+    def highlight_block(source, lang, opts=None, force=False, location=None, **kwargs):
         if lang not in LANGUAGES or opts or not kwargs.keys() <= _OPTIONS:
-            return self._bridge.highlight_block(source, lang, opts, force, location, **kwargs)
+            return pygments_block(source, lang, opts, force, location, **kwargs)
         if not isinstance(source, str):
             source = source.decode()
         # The text as Sphinx's Pygments lexer takes it: one kind of line end,
@@ -51,14 +55,16 @@ class Highlighter:
         linenos = kwargs.get("linenos")
         hl_lines = kwargs.get("hl_lines")
         if not linenos and not hl_lines:
-            return to_html(source, markup=_FRAMED, tab_width=self._tab_width, reading=self._reading)
-        body = to_html(source, markup=LINES, tab_width=self._tab_width, reading=self._reading)
+            return to_html(source, markup=_FRAMED, tab_width=tab_width, reading=reading)
+        body = to_html(source, markup=LINES, tab_width=tab_width, reading=reading)
         return pygments_html(
             lines_of(body),
             linenos="inline" if linenos == "inline" else bool(linenos) and "table",
             linenostart=kwargs.get("linenostart") or 1,
             hl_lines=hl_lines or (),
         )
+
+    return highlight_block
 
 
 def _builder_inited(app):
