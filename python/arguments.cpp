@@ -113,7 +113,7 @@ bool set(const Keyword& keyword, PyObject* value, Settings& settings) {
     case Kind::kUtf8: return utf8(value, settings);
     case Kind::kTabWidth: return tab_width(value, settings);
     case Kind::kReading: return reading(value, settings);
-    case Kind::kMarkup: return markup_of(value, &settings.markup, &settings.callers_markup);
+    case Kind::kMarkup: return markup_of(value, &settings.markup, &settings.callers_markup, &settings.ascii_markup);
   }
   return false;
 }

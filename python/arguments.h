@@ -21,6 +21,7 @@ struct Settings {
   unsigned tab_width = COLORUNE_DEFAULT_TAB_WIDTH;
   const colorune_markup* markup = nullptr;
   bool callers_markup = false;
+  bool ascii_markup = true;  // the markup's texts are ASCII
   int utf8 = -1;  // not given (UTF-8), 0 or 1
   int reading = -1;  // not given, or which
 };

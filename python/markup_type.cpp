@@ -37,7 +37,7 @@ bool text_of(PyObject* value, const char* part, const char** text) {
   return *text != nullptr;
 }
 
-bool set_part(colorune_markup* markup, PyObject* name, PyObject* texts) {
+bool set_part(colorune_markup* markup, PyObject* name, PyObject* texts, bool* ascii) {
   int part = 0;
   while (part < static_cast<int>(std::size(kParts)) && PyUnicode_CompareWithASCIIString(name, kParts[part]) != 0) {
     ++part;
@@ -55,6 +55,10 @@ bool set_part(colorune_markup* markup, PyObject* name, PyObject* texts) {
   if (!text_of(PyTuple_GET_ITEM(texts, 0), kParts[part], &open) ||
       !text_of(PyTuple_GET_ITEM(texts, 1), kParts[part], &close)) {
     return false;
+  }
+  for (int side = 0; side < 2; ++side) {
+    PyObject* text = PyTuple_GET_ITEM(texts, side);
+    if (text != Py_None && !PyUnicode_IS_ASCII(text)) *ascii = false;
   }
   const int status = colorune_markup_set(markup, part, open, close);
   if (status == COLORUNE_ENOMEM) {
@@ -85,11 +89,12 @@ PyObject* markup_new(PyTypeObject* type, PyObject* args, PyObject* keywords) {
   }
   self->markup = markup;
   self->callers_own = false;
+  self->ascii = true;
   PyObject* name;
   PyObject* texts;
   Py_ssize_t position = 0;
   while (keywords != nullptr && PyDict_Next(keywords, &position, &name, &texts)) {
-    if (!set_part(markup, name, texts)) {
+    if (!set_part(markup, name, texts, &self->ascii)) {
       Py_DECREF(self);
       return nullptr;
     }
@@ -127,10 +132,11 @@ PyObject* make_markup_type() {
   return reinterpret_cast<PyObject*>(markup_type);
 }
 
-bool markup_of(PyObject* value, const colorune_markup** markup, bool* callers_own) {
+bool markup_of(PyObject* value, const colorune_markup** markup, bool* callers_own, bool* ascii) {
   if (PyObject_TypeCheck(value, markup_type)) {
     *markup = reinterpret_cast<MarkupObject*>(value)->markup;
     *callers_own = reinterpret_cast<MarkupObject*>(value)->callers_own;
+    *ascii = reinterpret_cast<MarkupObject*>(value)->ascii;
     return true;
   }
   if (PyUnicode_Check(value)) {
@@ -138,6 +144,7 @@ bool markup_of(PyObject* value, const colorune_markup** markup, bool* callers_ow
       if (PyUnicode_CompareWithASCIIString(value, kBuiltIn[i]) == 0) {
         *markup = built_in[i];
         *callers_own = false;
+        *ascii = true;
         return true;
       }
     }

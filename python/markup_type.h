@@ -13,6 +13,7 @@ struct MarkupObject {
   PyObject_HEAD
   colorune_markup* markup;
   bool callers_own;  // texts of the caller's: -s is refused with it
+  bool ascii;        // all its texts are ASCII
 };
 
 /// The type, once make_markup_type has made it.
@@ -23,8 +24,9 @@ PyObject* make_markup_type();
 
 /// The markup a call's markup= names (a built-in markup's name or a Markup),
 /// NULL for colorune's own; false with an exception set for anything else.
-/// [callers_own]: whether it holds texts of the caller's.
-bool markup_of(PyObject* value, const colorune_markup** markup, bool* callers_own);
+/// [callers_own]: whether it holds texts of the caller's; [ascii]: whether
+/// all its texts are ASCII, as the built-in markups' are.
+bool markup_of(PyObject* value, const colorune_markup** markup, bool* callers_own, bool* ascii);
 
 /// Makes the built-in markups markup_of hands out; false with an exception set.
 bool make_built_in_markups();

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
 #include "arguments.h"
@@ -61,10 +62,17 @@ PyObject* to_html(PyObject*, PyObject* const* args, Py_ssize_t count, PyObject* 
   char* html = conversion(bytes, static_cast<std::size_t>(length), settings, html_length);
   if (html == nullptr) return nullptr;
   // UTF-8 in, UTF-8 out: the text's characters are copied whole, and the
-  // markup's texts are UTF-8.
-  PyObject* result = html_length > PY_SSIZE_T_MAX
-                         ? PyErr_NoMemory()
-                         : PyUnicode_DecodeUTF8(html, static_cast<Py_ssize_t>(html_length), "strict");
+  // markup's texts are UTF-8. ASCII in, ASCII out where the markup is ASCII
+  // (all the library writes of its own is): copied, not decoded.
+  PyObject* result;
+  if (html_length > PY_SSIZE_T_MAX) {
+    result = PyErr_NoMemory();
+  } else if (PyUnicode_IS_ASCII(text) && settings.ascii_markup) {
+    result = PyUnicode_New(static_cast<Py_ssize_t>(html_length), 127);
+    if (result != nullptr) std::memcpy(PyUnicode_DATA(result), html, html_length);
+  } else {
+    result = PyUnicode_DecodeUTF8(html, static_cast<Py_ssize_t>(html_length), "strict");
+  }
   colorune_free(html);
   return result;
 }

@@ -86,6 +86,17 @@ def test_the_stubs_say_what_the_functions_take():
         assert function(source, **defaults) == function(source), function.__name__
 
 
+def test_a_str_s_fragment_is_the_bytes_fragment_decoded():
+    # ASCII text and ASCII markups make an ASCII str without decoding; any
+    # other character on either side is decoded.
+    markups = [colorune.Markup("pygments", line=("<i>", "</i>")), colorune.Markup(keyword=("«", "»"), line=("", "¶"))]
+    for text in ("int n = 1; // x\n", "int é = 1; // ✓\n"):
+        for markup in ["colorune", "prism", *markups]:
+            html = colorune.to_html(text, markup=markup, line_numbers=True)
+            assert html == colorune.convert(text.encode(), markup=markup, line_numbers=True).decode(), (text, markup)
+            assert html.isascii() == (text.isascii() and markup in ("colorune", "prism", markups[0]))
+
+
 BAD_CALLS = [
     (lambda: colorune.to_html(b"int"), TypeError, "takes a str"),
     (lambda: colorune.to_html(None), TypeError, "takes a str"),
