@@ -10,9 +10,11 @@ colorune.sphinx, and prints:
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py [--corpus ../shared/corpus] [--blocks 200]
     PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py --project tests/python_sites/sphinx
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_bench.py --reading modern
 
 (--project: a Sphinx project of one's own instead, whose conf.py takes its
-extensions from the build's overrides.)
+extensions from the build's overrides; --reading: colorune_reading, the
+package's default when not given.)
 """
 
 import argparse
@@ -31,6 +33,7 @@ from sphinx.application import Sphinx
 from sphinx.highlighting import PygmentsBridge
 
 import colorune.sphinx
+from colorune import _colorune
 
 C_LANGUAGES = colorune.sphinx.LANGUAGES
 
@@ -69,13 +72,14 @@ def make_project(corpus, directory, blocks, pages, rng):
     (directory / "conf.py").write_text('project = "bench"\nhtml_theme = "alabaster"\n')
 
 
-def build(source, out, extensions, blocks=None):
+def build(source, out, extensions, reading, blocks=None):
     """The build's time and the time spent highlighting C and C++; records
     the C and C++ blocks in [blocks]."""
     spent = 0.0
     began = time.perf_counter()
+    overrides = {"extensions": extensions, **({"colorune_reading": reading} if reading else {})}
     app = Sphinx(str(source), str(source), str(out / "html"), str(out / "doctrees"), "html",
-                 confoverrides={"extensions": extensions}, status=None, warning=io.StringIO(), freshenv=True)
+                 confoverrides=overrides, status=None, warning=io.StringIO(), freshenv=True)
     highlight_block = app.builder.highlighter.highlight_block
 
     def timed(source, lang, *args, **kwargs):
@@ -112,6 +116,7 @@ def main():
     parser.add_argument("--builds", type=int, default=5, help="builds of each kind, interleaved; the best counts")
     parser.add_argument("--seed", type=int, default=39)
     parser.add_argument("--project", type=Path, help="a Sphinx project to build instead of one made from the corpus")
+    parser.add_argument("--reading", choices=("fine", "modern", "classic"), help="colorune's reading")
     arguments = parser.parse_args()
 
     with tempfile.TemporaryDirectory(prefix="colorune-bench-") as scratch:
@@ -126,16 +131,16 @@ def main():
         blocks = []
         builds = {"Pygments": [], "colorune": []}
         for round in range(arguments.builds):
-            builds["Pygments"].append(build(source, scratch / f"p{round}", [], blocks if round == 0 else None))
-            builds["colorune"].append(build(source, scratch / f"c{round}", ["colorune.sphinx"]))
+            builds["Pygments"].append(build(source, scratch / f"p{round}", [], None, blocks if round == 0 else None))
+            builds["colorune"].append(build(source, scratch / f"c{round}", ["colorune.sphinx"], arguments.reading))
 
     sizes = [len(text.encode()) for text, _, _ in blocks]
     where = arguments.project or f"{arguments.pages} pages"
     print(f"{len(blocks)} C and C++ blocks ({where}), {statistics.mean(sizes):.0f} bytes "
           f"on average ({min(sizes)} to {max(sizes)}), Pygments {pygments.__version__}, "
-          f"colorune {colorune.__version__}")
+          f"colorune {colorune.__version__} (reading {arguments.reading or _colorune.DEFAULT_READING!r})")
 
-    bridge = colorune.sphinx.Highlighter(PygmentsBridge("html", "alabaster.support.Alabaster"))
+    bridge = colorune.sphinx.Highlighter(PygmentsBridge("html", "alabaster.support.Alabaster"), arguments.reading)
     lexer, formatter = CppLexer(), HtmlFormatter()
     pygments_times, colorune_times = [], []
     for text, lang, kwargs in blocks:
