@@ -17,7 +17,6 @@ from colorune._pygments_html import LINES, lines_of, pygments_html
 
 LANGUAGES = frozenset(("c", "cpp", "c++", "h", "hpp"))
 _STRIPPED = frozenset(("cpp", "c++", "hpp"))
-_OPTIONS = frozenset(("linenos", "hl_lines", "linenostart", "force"))
 # A block as Pygments' HtmlFormatter writes it for Sphinx, in one piece.
 _FRAMED = colorune.Markup("pygments", frame=('<div class="highlight"><pre><span></span>', "</pre></div>\n"))
 
@@ -38,8 +37,13 @@ class Highlighter:
 
 
 def _block_highlighter(pygments_block, reading, tab_width):
-    def highlight_block(source, lang, opts=None, force=False, location=None, **kwargs):
-        if lang not in LANGUAGES or opts or not kwargs.keys() <= _OPTIONS:
+    # Sphinx's own keywords are parameters: a call of Sphinx's then leaves
+    # **kwargs empty, and nothing of it is looked up by name.
+    def highlight_block(source, lang, opts=None, force=False, location=None, linenos=None, hl_lines=None,
+                        linenostart=None, **kwargs):
+        if lang not in LANGUAGES or opts or kwargs:
+            given = (("linenos", linenos), ("hl_lines", hl_lines), ("linenostart", linenostart))
+            kwargs.update((name, value) for name, value in given if value is not None)
             return pygments_block(source, lang, opts, force, location, **kwargs)
         if not isinstance(source, str):
             source = source.decode()
@@ -50,17 +54,15 @@ def _block_highlighter(pygments_block, reading, tab_width):
             source = source.replace("\r\n", "\n").replace("\r", "\n")
         if lang in _STRIPPED:
             source = source.strip("\n")
-        if source[-1:] != "\n":
+        if not source.endswith("\n"):
             source += "\n"
-        linenos = kwargs.get("linenos")
-        hl_lines = kwargs.get("hl_lines")
         if not linenos and not hl_lines:
             return to_html(source, markup=_FRAMED, tab_width=tab_width, reading=reading)
         body = to_html(source, markup=LINES, tab_width=tab_width, reading=reading)
         return pygments_html(
             lines_of(body),
             linenos="inline" if linenos == "inline" else bool(linenos) and "table",
-            linenostart=kwargs.get("linenostart") or 1,
+            linenostart=linenostart or 1,
             hl_lines=hl_lines or (),
         )
 
