@@ -1,7 +1,8 @@
 // Every place a user meets the options says each option of the library's table
 // (src/highlighter/options.h), so that none is forgotten there: the README's
 // usage table is the table's, row for row; the manual pages, the page's
-// controls, the npm package's types and README name each option.
+// controls, the npm package's types and README, the Python package's stubs
+// and the README's section on it name each option.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,19 @@ TEST(OptionTable, EveryPlaceUsersMeetOptionsNamesEach) {
   const std::string library_manual = source_file("colorune.3.in");
   const std::string page = source_file("web/index.html");
   const std::string npm_readme = source_file("web/npm/README.md");
+  const std::string python_stubs = source_file("python/colorune/__init__.pyi");
   for (const OptionRow& row : kOptionTable) {
+    if (!row.python_name.empty()) {
+      // A keyword of the Python package, or a value of one: reading='modern'.
+      const std::string name(row.python_name);
+      const std::size_t equals = name.find('=');
+      // (Appended piece by piece: "text" + std::string makes g++ 12 warn falsely.)
+      std::string stub = equals == std::string::npos ? "    " : "\"";
+      stub += equals == std::string::npos ? name + ": " : name.substr(equals + 2, name.size() - equals - 3) + "\"";
+      EXPECT_NE(std::string::npos, python_stubs.find(stub)) << "python/colorune/__init__.pyi: " << name;
+      EXPECT_NE(std::string::npos, readme.find(equals == std::string::npos ? name + "=" : name))
+          << "README.md, the Python package: " << name;
+    }
     const std::string letter(1, row.letter);
     const std::string bold = row.value == OptionValue::kNone ? ".B \\-" : ".BI \\-";
     EXPECT_NE(std::string::npos, manual.find(".TP\n" + bold + letter)) << "colorune.1.in: -" << letter;

@@ -47,7 +47,7 @@ struct OptionRow {
   OptionValue value;
   std::string_view value_name;   // what the README calls the value ("n": -t<n>)
   std::string_view npm_name;     // in the npm package and the page; "" for the program's own
-  std::string_view python_name;  // in the Python package; "" for the program's own
+  std::string_view python_name;  // in the Python package ("reading='...'": a value of reading); "" for none
   std::string_view usage;        // the README's usage table says it so (Markdown)
 };
 
@@ -63,11 +63,11 @@ inline constexpr OptionRow kOptionTable[] = {
      "write to `filename` instead of standard output"},
     {'u', COLORUNE_UTF8, &Options::utf8, OptionValue::kNone, "", "utf8", "utf8",
      "read the source as UTF-8 ([below](#utf-8-sources--u))"},
-    {'m', COLORUNE_MODERN, &Options::modern, OptionValue::kNone, "", "modern", "modern",
+    {'m', COLORUNE_MODERN, &Options::modern, OptionValue::kNone, "", "modern", "reading='modern'",
      "read the C and C++ of today: C++11 to C++26, C99 to C23 ([below](#modern-c-and-c--m))"},
     {'s', COLORUNE_STYLE, &Options::style, OptionValue::kNone, "", "style", "style",
      "write the colours into each tag, for pages without the style sheet ([below](#pages-without-a-style-sheet--s))"},
-    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "fine",
+    {'f', COLORUNE_FINE, &Options::fine, OptionValue::kNone, "", "fine", "reading='fine'",
      "rich highlighting: types, constants, numbers, function names, operators and escapes too; implies `-m` "
      "([below](#rich-highlighting--f))"},
     {'c', 0, nullptr, OptionValue::kJoinedName, "name", "markup", "markup",
