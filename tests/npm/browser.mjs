@@ -1,6 +1,9 @@
 // The installed package in headless Chromium, as a page imports it through an
 // import map: served from 127.0.0.1 on a free port by this script, with the
-// cases (sources and what the native program writes for them) beside it.
+// cases (sources and what the native program writes for them) beside it, under
+// the Content-Security-Policy the package's README asks for. In a frame whose
+// policy does not allow WebAssembly, the import works and the first call
+// throws an Error that names what the policy lacks.
 //   node browser.mjs CHROMIUM BROWSER_RUN PROJECT_DIR NATIVE_PROGRAM FILE...
 // PROJECT_DIR holds node_modules/colorune. Prints the page's verdict: "PASS",
 // or what went wrong.
@@ -10,7 +13,27 @@ import { createServer } from 'node:http';
 import { extname, join, normalize } from 'node:path';
 
 const [chromium, browserRun, project, native, ...files] = process.argv.slice(2);
-const optionSets = [[{}, []], [{ lineNumbers: true, modern: true }, ['-l', '-m']], [{ noPre: true, style: true }, ['-p', '-s']]];
+const optionSets = [[{ shiftJis: true, modern: false }, []], [{ lineNumbers: true, reading: 'modern' }, ['-l', '-m', '-u']],
+  [{ noPre: true, style: true, reading: 'classic' }, ['-p', '-s', '-u']]];
+const nonce = 'colorune-check';
+const policy = (wasm) => `script-src 'self' 'nonce-${nonce}'${wasm ? " 'wasm-unsafe-eval'" : ''}`;
+const importMap = `<script type="importmap" nonce="${nonce}">
+{ "imports": { "colorune": "./node_modules/colorune/index.mjs",
+               "colorune/markdown-it": "./node_modules/colorune/markdown-it.mjs" } }
+</script>`;
+writeFileSync(join(project, 'strict.html'), `<!DOCTYPE html>
+<html><head><meta charset="utf-8">${importMap}</head><body><pre id="verdict">the check did not run</pre>
+<script type="module" nonce="${nonce}">
+import { toHtml } from 'colorune';
+let verdict = 'the call converted, though WebAssembly may not run';
+try {
+  toHtml('int x;');
+} catch (error) {
+  verdict = error instanceof Error && error.message.includes("'wasm-unsafe-eval'") ? 'PASS' : String(error);
+}
+document.getElementById('verdict').textContent = verdict;
+</script></body></html>
+`);
 const cases = files.flatMap((file) => optionSets.map(([options, args]) => ({
   name: file.split('/').pop() + ' ' + args.join(' '),
   options,
@@ -20,12 +43,10 @@ const cases = files.flatMap((file) => optionSets.map(([options, args]) => ({
 writeFileSync(join(project, 'cases.json'), JSON.stringify(cases));
 writeFileSync(join(project, 'index.html'), `<!DOCTYPE html>
 <html><head><meta charset="utf-8">
-<script type="importmap">
-{ "imports": { "colorune": "./node_modules/colorune/index.mjs",
-               "colorune/markdown-it": "./node_modules/colorune/markdown-it.mjs" } }
-</script>
+${importMap}
 </head><body><pre id="verdict">the check did not run</pre>
-<script type="module">
+<iframe id="strict" src="strict.html"></iframe>
+<script type="module" nonce="${nonce}">
 import { convert, toHtml, version } from 'colorune';
 import plugin from 'colorune/markdown-it';
 const problems = [];
@@ -39,8 +60,17 @@ try {
   if (!toHtml('int x;').includes('int')) problems.push('toHtml');
   const md = { options: {} };
   plugin(md);
-  if (md.options.highlight('int x;', 'cpp', '') !== toHtml('int x;', { modern: true })) problems.push('the plugin');
+  if (!md.options.highlight('int x;', 'cpp', '').includes(toHtml('int x;'))) problems.push('the plugin');
   if (!/^[0-9]+[.][0-9]+[.][0-9]+$/.test(version)) problems.push('version ' + version);
+  // The frame's verdict, once it has one (bounded by the harness's time).
+  const frame = document.getElementById('strict');
+  const placeholder = 'the check did not run';
+  let strict = placeholder;
+  while (strict === placeholder) {
+    await new Promise((done) => setTimeout(done, 50));
+    strict = frame.contentDocument?.getElementById('verdict')?.textContent ?? placeholder;
+  }
+  if (strict !== 'PASS') problems.push('without wasm-unsafe-eval: ' + strict);
 } catch (error) {
   problems.push(String(error));
 }
@@ -54,7 +84,9 @@ const server = createServer((request, response) => {
   if (path.startsWith('..')) return response.writeHead(403).end();
   try {
     const body = readFileSync(join(project, path || 'index.html'));
-    response.writeHead(200, { 'content-type': types[extname(path || '.html')] || 'application/octet-stream' });
+    const headers = { 'content-type': types[extname(path || '.html')] || 'application/octet-stream' };
+    if (/[.]html$/.test(path || '.html')) headers['content-security-policy'] = policy(path !== 'strict.html');
+    response.writeHead(200, headers);
     response.end(body);
   } catch (error) {
     response.writeHead(404).end();

@@ -1,11 +1,12 @@
 // The installed package in Node, against the native program: both entries
 // convert as it does, the markdown-it plugin highlights the C and C++ fences as
-// it does and leaves the others alone, bad calls throw what they should, and
-// the module's memory does not grow with repeated calls. Run from a project
-// where colorune, markdown-it and typescript are installed (tests/npm_test.sh):
-//   node check.mjs NATIVE_PROGRAM FILE...
+// it does and leaves the others alone, bad calls throw what they should, one
+// instance serves import and require, and the module's memory does not grow
+// with repeated calls and is given back after a large one. Run from a project
+// where colorune and markdown-it are installed (tests/npm_test.sh):
+//   node --expose-gc check.mjs NATIVE_PROGRAM FILE...
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -19,13 +20,13 @@ const programOnText = (text, args) => {
   return program(join(scratch, 'source'), args).toString('utf8');
 };
 
-// Each module, as it is instantiated, hands over its memory, whose size tells
-// whether calls made it grow.
+// Every instance the package makes hands over its memory, whose size tells
+// whether calls made it grow (held weakly, so as not to keep it).
 const memories = [];
 const Instance = WebAssembly.Instance;
 WebAssembly.Instance = function (module, imports) {
   const instance = new Instance(module, imports);
-  memories.push(Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory));
+  memories.push(new WeakRef(Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory)));
   return instance;
 };
 const esm = await import('colorune');
@@ -34,27 +35,32 @@ const require = createRequire(import.meta.url);
 const cjs = require('colorune');
 const cjsPlugin = require('colorune/markdown-it');
 const { default: MarkdownIt } = await import('markdown-it');
-WebAssembly.Instance = Instance;
-assert.equal(memories.length, 2, 'one module for the ES entries, one for the CommonJS ones');
-const [esmMemory] = memories;
+assert.equal(memories.length, 0, 'importing made an instance');
+// One instance, whatever mix of import and require.
+assert.equal(esm.toHtml, cjs.toHtml);
+assert.equal(cjs.toHtml('int'), esm.toHtml('int'));
+assert.equal(memories.length, 1, 'one instance for the ES and the CommonJS entries');
 
-const version = readFileSync(new URL('./node_modules/colorune/package.json', import.meta.url), 'utf8');
-assert.equal(esm.version, JSON.parse(version).version);
+const library = readFileSync(new URL('./node_modules/colorune/package.json', import.meta.url), 'utf8');
+assert.match(esm.version, /^1[.][0-9]+[.][0-9]+$/);
+assert.match(JSON.parse(library).version, /^2[.][0-9]+[.][0-9]+$/);
 assert.equal(cjs.version, esm.version);
 
-// convert and toHtml against the program, in many sets of options.
+// convert and toHtml against the program, in many sets of options: UTF-8 and
+// the default reading unless the options say otherwise.
 const optionSets = [
-  [{}, []],
-  [{ lineNumbers: true }, ['-l']],
-  [{ noPre: true, tabWidth: 8 }, ['-p', '-t8']],
-  [{ lineNumbers: true, noPre: true, utf8: true, tabWidth: 1 }, ['-l', '-p', '-u', '-t1']],
-  [{ modern: true, lineNumbers: true }, ['-m', '-l']],
-  [{ style: true, noPre: true, lineNumbers: true }, ['-s', '-p', '-l']],
-  [{ modern: true, utf8: true, style: true, tabWidth: 99 }, ['-m', '-u', '-s', '-t99']],
-  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l']],
-  [{ markup: 'pygments', noPre: true, style: true }, ['-cpygments', '-p', '-s']],
-  [{ markup: 'prism', modern: true }, ['-cprism', '-m']],
-  [{ fine: true, lineNumbers: true, utf8: true }, ['-f', '-l', '-u']],
+  [{}, ['-u', '-f']],
+  [{ lineNumbers: true, shiftJis: true }, ['-l', '-f']],
+  [{ noPre: true, tabWidth: 8, reading: 'classic' }, ['-p', '-t8', '-u']],
+  [{ lineNumbers: true, noPre: true, utf8: false, tabWidth: 1, modern: false }, ['-l', '-p', '-t1']],
+  [{ reading: 'modern', lineNumbers: true, utf8: true }, ['-m', '-l', '-u']],
+  [{ style: true, noPre: true, lineNumbers: true, shiftJis: true, modern: true }, ['-s', '-p', '-l', '-m']],
+  [{ style: true, tabWidth: 99 }, ['-f', '-u', '-s', '-t99']],
+  [{ fine: true, lineNumbers: true }, ['-f', '-l', '-u']],
+  [{ fine: false, shiftJis: true }, ['-m']],
+  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l', '-u', '-f']],
+  [{ markup: 'pygments', noPre: true, style: true, reading: 'classic' }, ['-cpygments', '-p', '-s', '-u']],
+  [{ markup: 'prism', modern: true }, ['-cprism', '-m', '-u']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -69,14 +75,12 @@ for (const file of files) {
   }
   for (const [options, args] of optionSets) {
     const expected = program(file, args);
-    for (const api of [esm, cjs]) {
-      assert.deepEqual(Buffer.from(api.convert(new Uint8Array(bytes), options)), expected, `convert ${basename(file)} ${args}`);
-    }
+    assert.deepEqual(Buffer.from(esm.convert(new Uint8Array(bytes), options)), expected, `convert ${basename(file)} ${args}`);
     if (text !== null) {
       const expectedText = program(file, [...args.filter((arg) => arg !== '-u'), '-u']).toString('utf8');
-      const { utf8, ...htmlOptions } = options;
+      const { utf8, shiftJis, ...htmlOptions } = options;
       assert.equal(esm.toHtml(text, htmlOptions), expectedText, `toHtml ${basename(file)} ${args}`);
-      assert.equal(esm.toHtml(text, options), expectedText, `toHtml ${basename(file)} ${args}: utf8 changes nothing`);
+      if (!shiftJis) assert.equal(esm.toHtml(text, options), expectedText, `toHtml ${basename(file)} ${args}: utf8 changes nothing`);
     }
     conversions += 1;
   }
@@ -84,11 +88,11 @@ for (const file of files) {
 // Text that is not ASCII, whose fragment is decoded in pieces: three-byte
 // characters everywhere, so that pieces end next to them, and four-byte ones.
 const japanese = ('// ' + 'いろは'.repeat(40) + ' 😀\nchar *s = "にほへと";\n').repeat(400);
-assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l']));
-assert.equal(esm.toHtml(''), programOnText('', ['-u']));
+assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l', '-f']));
+assert.equal(esm.toHtml(''), programOnText('', ['-u', '-f']));
 // A markup of one's own: the parts given, on the markup built in under base.
 const own = { base: 'prism', line: ['<span class="line">', '</span>'], keyword: ['<b data-x="\u00e9">', '</b>'] };
-const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-cprism'])
+const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-f', '-cprism'])
   .replaceAll('<span class="token keyword">int</span>', '<b data-x="\u00e9">int</b>')
   .replace('<code class="language-cpp">', '<code class="language-cpp"><span class="line">')
   .replaceAll('\n', '</span>\n<span class="line">')
@@ -150,6 +154,10 @@ const throwing = [
   [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
   [() => esm.toHtml('int', { markup: 42 }), TypeError],
   [() => esm.spans(42), TypeError],
+  [() => esm.toHtml('int', { reading: 'Fine' }), RangeError],
+  [() => esm.toHtml('int', { reading: 'modern', modern: true }), TypeError],
+  [() => esm.toHtml('int', { shiftJis: true }), TypeError],
+  [() => esm.convert(new Uint8Array(1), { shiftJis: true, utf8: true }), TypeError],
 ];
 for (const [call, kind] of throwing) assert.throws(call, kind, String(call));
 for (const tabWidth of [1, 99]) esm.toHtml('\tint', { tabWidth });
@@ -176,13 +184,13 @@ const before = (text, language) => (language === 'python' ? `<pre class="before"
 function expectedRender(args) {
   const isC = new Map(languages.map(([info, c]) => [info.split(' ')[0], c]));
   isC.set('cpp', true);
-  const md = new MarkdownIt({ highlight: (text, language) => (isC.get(language) ? programOnText(text, ['-u', ...args]) : before(text, language)) });
+  const md = new MarkdownIt({ highlight: (text, language) => (isC.get(language) ? programOnText(text, args) : before(text, language)) });
   return md.render(markdown);
 }
 for (const [options, args] of [
-  [undefined, ['-m']],
-  [{ lineNumbers: true, tabWidth: 8, style: true, modern: false }, ['-l', '-t8', '-s']],
-  [{ modern: true, lineNumbers: true }, ['-m', '-l']],
+  [undefined, ['-u', '-f']],
+  [{ lineNumbers: true, tabWidth: 8, style: true, modern: false }, ['-u', '-l', '-t8', '-s']],
+  [{ reading: 'modern', lineNumbers: true }, ['-u', '-m', '-l']],
 ]) {
   const expected = expectedRender(args);
   for (const plugin of [esmPlugin, cjsPlugin]) {
@@ -197,28 +205,37 @@ assert.throws(() => new MarkdownIt().use(cjsPlugin, { tabWidth: 100 }), RangeErr
 assert.throws(() => new MarkdownIt().use(esmPlugin, { markup: 'pygments' }), TypeError);  // its frame is a div
 console.log(`ok: markdown-it with the plugin renders ${languages.length + 2} fences as the program and markdown-it do`);
 
-// Memory: a million small calls leave the module's memory as it was; after a
-// 100 MB text, the next large and small calls fit in the memory it took.
-const pages = () => esmMemory.buffer.byteLength;
+// Memory: a million small calls leave the module's memory as it was; a 100 MB
+// text takes memory that is given back once the call is over, and the next
+// call makes an instance anew.
+const memory = () => memories.at(-1).deref().buffer.byteLength;
 const small = 'int main(void) { return 0; } /* a small call */\n';
 const smallBytes = new TextEncoder().encode(small);
 esm.toHtml(small);
 esm.convert(smallBytes);
-const before1 = pages();
+const made = memories.length;
+const before1 = memory();
 for (let i = 0; i < 500000; ++i) {
   esm.toHtml(small, { lineNumbers: (i & 1) === 1 });
   esm.convert(smallBytes, { style: (i & 2) === 2 });
 }
-assert.equal(pages(), before1, 'a million small calls grew the memory');
-const huge = readFileSync(files.find((file) => /\.cpp$/.test(file)), 'utf8').repeat(1).padEnd(1000, ' ');
+assert.equal(memory(), before1, 'a million small calls grew the memory');
+assert.equal(memories.length, made);
+const external = () => {
+  global.gc();
+  return process.memoryUsage().external;
+};
+const quiet = external();
+const huge = readFileSync(files.find((file) => /\.cpp$/.test(file)), 'utf8').padEnd(1000, ' ');
 const hundred = huge.repeat(Math.ceil(100e6 / huge.length));
 const first = esm.toHtml(hundred);
-const after = pages();
-assert.ok(after > 100e6);
+assert.ok(memory() > 100e6);
+// The memory goes with its instance, once the collector has run (in its own time).
+for (let tries = 0; external() > quiet + 32e6 && tries < 50; ++tries) await new Promise((done) => setTimeout(done, 20));
+assert.ok(external() < quiet + 32e6, `${external()} bytes outside the heap after a 100 MB call, ${quiet} before`);
+assert.equal(esm.toHtml(small), programOnText(small, ['-u', '-f']));
+assert.equal(memories.length, made + 1, 'the call after the large one made an instance anew');
 assert.equal(esm.toHtml(hundred).length, first.length);
-esm.convert(new TextEncoder().encode(hundred));
-for (let i = 0; i < 1000; ++i) esm.toHtml(small);
-assert.equal(pages(), after, 'the calls after a 100 MB text took more memory');
-console.log(`ok: a million small calls and calls after a 100 MB text leave the memory at ${after} bytes`);
+console.log(`ok: a million small calls leave the memory at ${before1} bytes; a 100 MB call's is given back`);
 
 rmSync(scratch, { recursive: true, force: true });

@@ -6,9 +6,9 @@ import { convert, spans, toHtml, version, type Options, type Span } from 'coloru
 import colorune from 'colorune/markdown-it';
 import MarkdownIt from 'markdown-it';
 
-const options: Options = { lineNumbers: true, noPre: false, tabWidth: 8, utf8: true, modern: true, style: false, fine: true };
+const options: Options = { lineNumbers: true, noPre: false, tabWidth: 8, shiftJis: true, reading: 'classic', style: false };
 const bytes: Uint8Array = convert(new TextEncoder().encode('int x;'), options);
-const html: string = toHtml('int x;', { modern: true, lineNumbers: true });
+const html: string = toHtml('int x;', { reading: 'modern', lineNumbers: true });
 const plain: string = toHtml('int x;');
 const v: string = version;
 const md = new MarkdownIt().use(colorune, { lineNumbers: true, modern: false, tabWidth: 2, style: true });
@@ -24,7 +24,9 @@ convert('int x;');
 // @ts-expect-error the source of toHtml is a string
 toHtml(new Uint8Array(1));
 // @ts-expect-error a string is always read as UTF-8
-toHtml('int x;', { utf8: true });
+toHtml('int x;', { shiftJis: true });
+// @ts-expect-error no such reading
+toHtml('int x;', { reading: 'c++98' });
 // @ts-expect-error the tab width is a number
 convert(new Uint8Array(1), { tabWidth: '8' });
 // @ts-expect-error no such option

@@ -4,7 +4,7 @@ import type { HtmlOptions } from './index.cjs';
 declare function colorune(md: colorune.MarkdownItLike, options?: colorune.MarkdownItOptions): void;
 
 declare namespace colorune {
-  /** The plugin's options: those of `toHtml` but `noPre`; `modern` is on unless set to false. */
+  /** The plugin's options: those of `toHtml` but `noPre`, with the same defaults. */
   type MarkdownItOptions = Omit<HtmlOptions, 'noPre'>;
 
   /** What the plugin needs of a markdown-it instance. */

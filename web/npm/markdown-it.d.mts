@@ -1,6 +1,6 @@
 import type { HtmlOptions } from './index.mjs';
 
-/** The plugin's options: those of `toHtml` but `noPre`; `modern` is on unless set to false. */
+/** The plugin's options: those of `toHtml` but `noPre`, with the same defaults. */
 export type MarkdownItOptions = Omit<HtmlOptions, 'noPre'>;
 
 /** What the plugin needs of a markdown-it instance. */

@@ -3,7 +3,7 @@
 // own escaping). A fence's HTML is exactly toHtml(content, options), which
 // must start with <pre for markdown-it to take it as it is: noPre has no place
 // here, nor a markup whose frame is another element.
-// modern defaults to true: a Markdown author writes today's C and C++.
+// The defaults are the package's: the fine reading of today's C and C++.
 const languages = new Set(['c', 'h', 'cpp', 'c++', 'cc', 'cxx', 'hpp', 'hxx', 'hh', 'h++']);
 
 function colorune(md, options) {
@@ -13,7 +13,7 @@ function colorune(md, options) {
   if (options !== undefined && options !== null && typeof options !== 'object') {
     throw new TypeError('colorune/markdown-it: the options must be an object');
   }
-  const settings = Object.assign({ modern: true }, options);
+  const settings = Object.assign({}, options);
   if (settings.noPre) {
     throw new TypeError('colorune/markdown-it: noPre is no option of the plugin: a fence must be a pre element');
   }
