@@ -58,9 +58,11 @@ try {
     if (got.length !== want.length || got.some((b, i) => b !== want[i])) problems.push(c.name + ': bytes differ');
   }
   if (!toHtml('int x;').includes('int')) problems.push('toHtml');
-  const md = { options: {} };
+  const md = { options: {}, renderer: { rules: {} } };
   plugin(md);
-  if (!md.options.highlight('int x;', 'cpp', '').includes(toHtml('int x;'))) problems.push('the plugin');
+  if (!md.options.highlight('int x;', 'cpp', '').includes('<span class="line"><span class="type">int</span> x;</span>')) {
+    problems.push('the plugin');
+  }
   if (!/^[0-9]+[.][0-9]+[.][0-9]+$/.test(version)) problems.push('version ' + version);
   // The frame's verdict, once it has one (bounded by the harness's time).
   const frame = document.getElementById('strict');

@@ -169,41 +169,63 @@ assert.equal(cjs.toHtml('int'), esm.toHtml('int'));
 console.log(`ok: ${throwing.length + 2} bad calls throw what they should`);
 
 // The markdown-it plugin. The fence languages, and whether the plugin should
-// take the fence: the first word of the info string, in any case.
+// take the fence: the first word of the info string, in any case, read as
+// VitePress reads it.
 const languages = [
   ['c', true], ['C', true], ['h', true], ['cpp', true], ['CPP', true], ['c++', true], ['cc', true], ['cxx', true],
   ['hpp', true], ['hxx', true], ['hh', true], ['h++', true], ['H++', true], ['Cpp {.numbered}', true],
+  ['cpp:line-numbers', true], ['c:line-numbers=7 {1}', true], ['cpp{2}', true], ['cpp [main.cpp] active', true],
   ['python', false], ['c#', false], ['cs', false], ['objective-c', false], ['cppx', false], ['', false],
 ];
 const code = 'constexpr auto n = 1\'000\'000;\t// ナンバー <n> & "m"\nauto s = R"(a "raw" \\ string)";\nchar c = \'x;\n';
-const markdown = '# Code\n\n' + languages.map(([info]) => '```' + info + '\n' + code + '```\n').join('\n') +
-                 '\n~~~ cpp\nint tilde;\n~~~\n\n    int indented;\n';
 // The highlight function set before the plugin: it takes Python, and leaves the
 // rest to markdown-it.
 const before = (text, language) => (language === 'python' ? `<pre class="before">${text.length}</pre>` : '');
-function expectedRender(args) {
-  const isC = new Map(languages.map(([info, c]) => [info.split(' ')[0], c]));
-  isC.set('cpp', true);
-  const md = new MarkdownIt({ highlight: (text, language) => (isC.get(language) ? programOnText(text, args) : before(text, language)) });
-  return md.render(markdown);
-}
-for (const [options, args] of [
-  [undefined, ['-u', '-f']],
-  [{ lineNumbers: true, tabWidth: 8, style: true, modern: false }, ['-u', '-l', '-t8', '-s']],
-  [{ reading: 'modern', lineNumbers: true }, ['-u', '-m', '-l']],
-]) {
-  const expected = expectedRender(args);
-  for (const plugin of [esmPlugin, cjsPlugin]) {
-    const md = new MarkdownIt({ highlight: before }).use(plugin, options);
-    assert.equal(md.render(markdown), expected, `markdown-it with ${JSON.stringify(options)}`);
+// A fence's text as a reader sees it: tags gone, entities read.
+const shown = (html) => html.replace(/<[^>]*>/g, '').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+for (const plugin of [esmPlugin, cjsPlugin]) {
+  const md = new MarkdownIt({ highlight: before }).use(plugin);
+  for (const [info, isC] of languages) {
+    const html = md.render('```' + info + '\n' + code + '```\n');
+    if (!isC) {
+      assert.equal(html, new MarkdownIt({ highlight: before }).render('```' + info + '\n' + code + '```\n'), info);
+      continue;
+    }
+    const language = info.toLowerCase().match(/^[a-z+]+/)[0];
+    assert.ok(html.startsWith(`<pre class="colorune language-${language}" v-pre><code><span class="line`), info);
+    const numbers = [...html.matchAll(/<span class="lineno vp-copy-ignore" aria-hidden="true">([^<]*)<\/span>/g)];
+    const start = /=(\d+)/.test(info) ? Number(/=(\d+)/.exec(info)[1]) : 1;
+    assert.deepEqual(numbers.map((n) => parseInt(n[1], 10)), info.includes(':line-numbers') ? [start, start + 1, start + 2] : [], info);
+    const marked = [...html.matchAll(/<span class="line( highlighted)?">/g)].flatMap((m, i) => (m[1] ? [i + 1] : []));
+    assert.deepEqual(marked, info.includes('{1}') ? [1] : info.includes('{2}') ? [2] : [], info);
+    // Every line whole in its span, the last line feed numbering no line, the code as it was.
+    assert.equal(html.split('\n').length, 4, info);
+    assert.equal(shown(html.replace(/<span class="lineno[^>]*>[^<]*<\/span>/g, '')), code.replace('\t', '   '), info);  // the tab to column 32
+    assert.equal(html.replace(/<span class="line( highlighted)?">/g, '<span class="line">'),
+                 new MarkdownIt().use(plugin, { lineNumbers: info.includes(':line-numbers') }).render(
+                   '```' + language + (start !== 1 ? ':line-numbers=' + start : '') + '\n' + code + '```\n'), info);
   }
-  // Without a highlight function of its own, the other fences are markdown-it's.
-  assert.equal(new MarkdownIt().use(esmPlugin, options).render('```js\na < b\n```\n'), new MarkdownIt().render('```js\na < b\n```\n'));
+  // Vue's own fences keep their templates; a global numbering, and a fence that asks for none.
+  assert.ok(md.render('```cpp-vue\n{{ x }}\n```\n').startsWith('<pre class="colorune language-cpp"><code>'));
+  const numbered = new MarkdownIt().use(plugin, { lineNumbers: true, vPre: false, markClass: 'marked' });
+  assert.match(numbered.render('```c {1}\nint x;\n```\n'), /^<pre class="colorune language-c"><code><span class="lineno[^>]*>  1: <\/span><span class="line marked">/);
+  assert.doesNotMatch(numbered.render('```c:no-line-numbers\nint x;\n```\n'), /lineno/);
+  // Pygments' frame is a div: the plugin writes the fence itself.
+  assert.match(new MarkdownIt().use(plugin, { markup: 'pygments' }).render('```c\nint x;\n```\n'),
+               /^<div class="highlight language-c"><pre v-pre><span class="line"><span class="k">int<\/span> x;<\/span><\/pre><\/div>\n$/);
 }
-assert.throws(() => new MarkdownIt().use(esmPlugin, { noPre: true }), TypeError);
-assert.throws(() => new MarkdownIt().use(cjsPlugin, { tabWidth: 100 }), RangeError);
-assert.throws(() => new MarkdownIt().use(esmPlugin, { markup: 'pygments' }), TypeError);  // its frame is a div
-console.log(`ok: markdown-it with the plugin renders ${languages.length + 2} fences as the program and markdown-it do`);
+// The defaults are the package's, and toHtml's are.
+assert.equal(shown(new MarkdownIt().use(esmPlugin).render('```cpp\nint x;\n```\n')), 'int x;\n');
+assert.ok(new MarkdownIt().use(esmPlugin).render('```cpp\nint x;\n```\n').includes(
+  toHtmlBody(esm.toHtml('int x;'))), 'the plugin reads as toHtml does');
+function toHtmlBody(html) {
+  return html.replace(/^<pre><code>/, '').replace(/<\/code><\/pre>$/, '');
+}
+for (const [options, kind] of [[{ noPre: true }, TypeError], [{ style: true }, TypeError], [{ tabWidth: 100 }, RangeError],
+  [{ markup: 'rouge' }, RangeError], [{ markClass: 'a b' }, TypeError], [{ reading: 'c89' }, RangeError]]) {
+  assert.throws(() => new MarkdownIt().use(esmPlugin, options), kind, JSON.stringify(options));
+}
+console.log(`ok: markdown-it with the plugin renders ${languages.length} kinds of fence as VitePress reads them`);
 
 // Memory: a million small calls leave the module's memory as it was; a 100 MB
 // text takes memory that is given back once the call is over, and the next

@@ -11,7 +11,7 @@ const bytes: Uint8Array = convert(new TextEncoder().encode('int x;'), options);
 const html: string = toHtml('int x;', { reading: 'modern', lineNumbers: true });
 const plain: string = toHtml('int x;');
 const v: string = version;
-const md = new MarkdownIt().use(colorune, { lineNumbers: true, modern: false, tabWidth: 2, style: true });
+const md = new MarkdownIt().use(colorune, { lineNumbers: true, modern: false, tabWidth: 2, vPre: false, markClass: 'mark' });
 const page: string = md.render('```cpp\nint x;\n```\n');
 const themed: string = toHtml('int x;', { markup: 'hljs' });
 const own: string = toHtml('int x;', { markup: { base: 'pygments', line: ['<span class="line">', '</span>'] } });
@@ -42,4 +42,6 @@ console.log(wrongKind);
 const wrong: Uint8Array = toHtml('int x;');
 // @ts-expect-error a fence must be a pre element
 colorune(new MarkdownIt(), { noPre: true });
+// @ts-expect-error the plugin's fences take the style sheet
+colorune(new MarkdownIt(), { style: true });
 console.log(wrong);
