@@ -67,6 +67,31 @@ for (const item of items) {
               theirs.map((ms, i) => `${names[i]} ${time(ms)} (${(ms / ours).toFixed(0)}×)`).join(', '));
 }
 
+// With VS Code themes: toHtml given Shiki's own theme objects, one and two
+// (light and dark) at once, against Shiki with the same themes.
+{
+  const light = (await import('@shikijs/themes/github-light')).default;
+  const dark = (await import('@shikijs/themes/github-dark')).default;
+  const themed = await createHighlighter({ themes: [light, dark], langs: ['c', 'cpp'] });
+  console.log('with VS Code themes (github-light; github-light and github-dark): colorune\'s time, Shiki\'s and ' +
+              'how many times colorune\'s it is');
+  for (const item of items) {
+    const source = text(item);
+    const language = /\.(c|h)(:|$)/.test(item) ? 'c' : 'cpp';
+    const contenders = [
+      () => toHtml(source, { theme: light }),
+      () => themed.codeToHtml(source, { lang: language, theme: 'github-light' }),
+      () => toHtml(source, { themes: { light, dark } }),
+      () => themed.codeToHtml(source, { lang: language, themes: { light: 'github-light', dark: 'github-dark' } }),
+    ];
+    contenders.forEach((run) => run());
+    const [one, shikiOne, two, shikiTwo] = race(contenders, 20);
+    console.log(`${item} (${source.length} B): one theme ${time(one)}, Shiki ${time(shikiOne)} (` +
+                `${(shikiOne / one).toFixed(0)}×); two themes ${time(two)}, Shiki ${time(shikiTwo)} (` +
+                `${(shikiTwo / two).toFixed(0)}×)`);
+  }
+}
+
 // A call's fixed cost: a call with nothing to convert, and, on the first item,
 // the parts of a call that the conversion does not take (the text encoded
 // into the module's memory and the fragment decoded out of it, by the same
@@ -96,14 +121,13 @@ for (const item of items) {
 // bytes out) and the native program (reading the file and writing to
 // /dev/null; its start is a millisecond of it), all with the package's
 // default reading.
-const richest = spawnSync(native, ['-f', '/dev/null']).stderr.length === 0 ? '-f' : '-m';
 const bytes = readFileSync(large);
 const source = bytes.toString('utf8');
 const megabytes = bytes.length / 1e6;
 const [textMs, bytesMs, nativeMs] = race([
   () => toHtml(source),
   () => convert(bytes),
-  () => spawnSync(native, [large, '-u', richest], { stdio: ['ignore', 'ignore', 'inherit'] }),
+  () => spawnSync(native, [large, '-u', '-f'], { stdio: ['ignore', 'ignore', 'inherit'] }),
 ], 0);
 console.log(`${megabytes.toFixed(1)} MB: toHtml ${textMs.toFixed(1)} ms (${(megabytes / textMs * 1000).toFixed(0)} MB/s), ` +
             `convert ${bytesMs.toFixed(1)} ms (${(megabytes / bytesMs * 1000).toFixed(0)} MB/s), ` +

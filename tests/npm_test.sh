@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The npm package as its users get it: made by the web build
 # (build-web/npm/colorune-VERSION.tgz), unpacked into a scratch project whose
-# test-only packages (markdown-it, TypeScript, publint, arethetypeswrong) come
-# from the registry as tests/npm/package-lock.json pins them, and checked in
-# Node against the native program (tests/npm/check.mjs), by the TypeScript
+# test-only packages (markdown-it, TypeScript, publint, arethetypeswrong, Shiki)
+# come from the registry as tests/npm/package-lock.json pins them, and checked in
+# Node against the native program (tests/npm/check.mjs) and Shiki's colours
+# with ten of its VS Code themes (tests/npm/themes.mjs), by the TypeScript
 # compiler (tests/npm/uses.mts, uses.cts), by publint and arethetypeswrong, and
 # in headless Chromium through an import map (tests/npm/browser.mjs). Run once
 # by .ci/run, since it installs packages:
@@ -41,6 +42,7 @@ tar -xzf "$tarball" -C node_modules/colorune --strip-components=1
 
 "$node" --expose-gc check.mjs "$native" "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp \
   "$source_dir/samples/hello.cpp"
+"$node" themes.mjs "$source_dir"/tests/golden/*.c "$source_dir"/tests/golden/*.cpp "$source_dir/samples/hello.cpp"
 
 # Types: the uses compile with strict types in both module resolutions, each
 # marked misuse is an error, and without its marks the file does not compile.
@@ -64,5 +66,6 @@ echo "ok: publint and arethetypeswrong find nothing"
 verdict=$("$node" browser.mjs "$browser" "$source_dir/tests/browser_run.js" "$project" "$native" \
   "$source_dir/tests/golden/sjis_inventory.c" "$source_dir/tests/golden/cpp20.cpp" "$source_dir/tests/golden/utf8_japanese.cpp")
 [ "$verdict" = PASS ] || { echo "FAILED: the package in the browser: $verdict"; exit 1; }
-echo "ok: the package imported in the browser through an import map converts as the program does, and a page" \
-  "whose Content-Security-Policy forbids WebAssembly loads it and is told why at the first call"
+echo "ok: the package imported in the browser through an import map converts as the program does, two VS Code" \
+  "themes switch with the page's dark class, and a page whose Content-Security-Policy forbids WebAssembly loads it" \
+  "and is told why at the first call"

@@ -3,7 +3,9 @@
 // cases (sources and what the native program writes for them) beside it, under
 // the Content-Security-Policy the package's README asks for. In a frame whose
 // policy does not allow WebAssembly, the import works and the first call
-// throws an Error that names what the policy lacks.
+// throws an Error that names what the policy lacks. Two of Shiki's VS Code
+// themes at once colour the fragment with the light one's colours, and with the
+// dark one's where the rules a site has for Shiki's themes make the page dark.
 //   node browser.mjs CHROMIUM BROWSER_RUN PROJECT_DIR NATIVE_PROGRAM FILE...
 // PROJECT_DIR holds node_modules/colorune. Prints the page's verdict: "PASS",
 // or what went wrong.
@@ -19,7 +21,9 @@ const nonce = 'colorune-check';
 const policy = (wasm) => `script-src 'self' 'nonce-${nonce}'${wasm ? " 'wasm-unsafe-eval'" : ''}`;
 const importMap = `<script type="importmap" nonce="${nonce}">
 { "imports": { "colorune": "./node_modules/colorune/index.mjs",
-               "colorune/markdown-it": "./node_modules/colorune/markdown-it.mjs" } }
+               "colorune/markdown-it": "./node_modules/colorune/markdown-it.mjs",
+               "github-light": "./node_modules/@shikijs/themes/dist/github-light.mjs",
+               "github-dark": "./node_modules/@shikijs/themes/dist/github-dark.mjs" } }
 </script>`;
 writeFileSync(join(project, 'strict.html'), `<!DOCTYPE html>
 <html><head><meta charset="utf-8">${importMap}</head><body><pre id="verdict">the check did not run</pre>
@@ -44,6 +48,15 @@ writeFileSync(join(project, 'cases.json'), JSON.stringify(cases));
 writeFileSync(join(project, 'index.html'), `<!DOCTYPE html>
 <html><head><meta charset="utf-8">
 ${importMap}
+<style>
+html.dark .shiki, html.dark .shiki span {
+  color: var(--shiki-dark) !important;
+  background-color: var(--shiki-dark-bg) !important;
+  font-style: var(--shiki-dark-font-style) !important;
+  font-weight: var(--shiki-dark-font-weight) !important;
+  text-decoration: var(--shiki-dark-text-decoration) !important;
+}
+</style>
 </head><body><pre id="verdict">the check did not run</pre>
 <iframe id="strict" src="strict.html"></iframe>
 <script type="module" nonce="${nonce}">
@@ -64,6 +77,19 @@ try {
     problems.push('the plugin');
   }
   if (!/^[0-9]+[.][0-9]+[.][0-9]+$/.test(version)) problems.push('version ' + version);
+  // Two VS Code themes: the light one's colours, and the dark one's once the
+  // page is dark by the rules a site has for Shiki's two themes.
+  const { default: light } = await import('github-light');
+  const { default: dark } = await import('github-dark');
+  const code = 'int x = 1; // c\\n';
+  document.body.insertAdjacentHTML('beforeend', '<div id="themed">' + toHtml(code, { themes: { light, dark } }) + '</div>');
+  const rgb = (hex) => 'rgb(' + [1, 3, 5].map((i) => parseInt(hex.slice(i, i + 2), 16)).join(', ') + ')';
+  const colours = (html) => [...html.matchAll(/<span style="color:(#[0-9A-F]{6})/g)].map((m) => rgb(m[1]));
+  const shown = () => [...document.querySelectorAll('#themed span')].map((span) => getComputedStyle(span).color);
+  if (shown().join() !== colours(toHtml(code, { theme: light })).join()) problems.push('light theme: ' + shown());
+  document.documentElement.classList.add('dark');
+  if (shown().join() !== colours(toHtml(code, { theme: dark })).join()) problems.push('dark theme: ' + shown());
+  document.documentElement.classList.remove('dark');
   // The frame's verdict, once it has one (bounded by the harness's time).
   const frame = document.getElementById('strict');
   const placeholder = 'the check did not run';

@@ -21,12 +21,14 @@ const programOnText = (text, args) => {
 };
 
 // Every instance the package makes hands over its memory, whose size tells
-// whether calls made it grow (held weakly, so as not to keep it).
+// whether calls made it grow (held weakly, so as not to keep it); the small
+// modules that add a function to its table have none.
 const memories = [];
 const Instance = WebAssembly.Instance;
 WebAssembly.Instance = function (module, imports) {
   const instance = new Instance(module, imports);
-  memories.push(new WeakRef(Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory)));
+  const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+  if (memory !== undefined) memories.push(new WeakRef(memory));
   return instance;
 };
 const esm = await import('colorune');
@@ -91,7 +93,7 @@ const japanese = ('// ' + 'いろは'.repeat(40) + ' 😀\nchar *s = "にほへ�
 assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l', '-f']));
 assert.equal(esm.toHtml(''), programOnText('', ['-u', '-f']));
 // A markup of one's own: the parts given, on the markup built in under base.
-const own = { base: 'prism', line: ['<span class="line">', '</span>'], keyword: ['<b data-x="\u00e9">', '</b>'] };
+const own = { base: 'prism', line: ['<span class="line">', '</span>'], type: ['<b data-x="\u00e9">', '</b>'] };
 const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-f', '-cprism'])
   .replaceAll('<span class="token keyword">int</span>', '<b data-x="\u00e9">int</b>')
   .replace('<code class="language-cpp">', '<code class="language-cpp"><span class="line">')
@@ -154,6 +156,13 @@ const throwing = [
   [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
   [() => esm.toHtml('int', { markup: 42 }), TypeError],
   [() => esm.spans(42), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, style: true }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, markup: 'hljs' }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, markup: { keyword: ['<b>', '</b>'] } }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, themes: { light: {}, dark: {} } }), TypeError],
+  [() => esm.toHtml('int', { theme: { colors: {} } }), TypeError],
+  [() => esm.toHtml('int', { themes: { light: { tokenColors: [] } } }), TypeError],
+  [() => esm.convert(new Uint8Array(1), { theme: { tokenColors: [] } }), TypeError],
   [() => esm.toHtml('int', { reading: 'Fine' }), RangeError],
   [() => esm.toHtml('int', { reading: 'modern', modern: true }), TypeError],
   [() => esm.toHtml('int', { shiftJis: true }), TypeError],
@@ -212,7 +221,18 @@ for (const plugin of [esmPlugin, cjsPlugin]) {
   assert.doesNotMatch(numbered.render('```c:no-line-numbers\nint x;\n```\n'), /lineno/);
   // Pygments' frame is a div: the plugin writes the fence itself.
   assert.match(new MarkdownIt().use(plugin, { markup: 'pygments' }).render('```c\nint x;\n```\n'),
-               /^<div class="highlight language-c"><pre v-pre><span class="line"><span class="k">int<\/span> x;<\/span><\/pre><\/div>\n$/);
+               /^<div class="highlight language-c"><pre v-pre><span class="line"><span class="kt">int<\/span> x;<\/span><\/pre><\/div>\n$/);
+}
+// With a theme: its frame with the fence's classes, its colours, numbers a copy leaves out.
+{
+  const theme = { name: 'mine', colors: { 'editor.background': '#ffffff', 'editor.foreground': '#111111',
+                                          'editorLineNumber.foreground': '#999999' },
+                  tokenColors: [{ scope: 'storage.type', settings: { foreground: '#0000ff' } }] };
+  assert.equal(new MarkdownIt().use(esmPlugin, { theme }).render('```cpp:line-numbers {1}\nint x;\n```\n'),
+               '<pre class="shiki mine language-cpp" style="background-color:#FFFFFF;color:#111111" v-pre><code>' +
+               '<span class="lineno vp-copy-ignore" aria-hidden="true" style="color:#999999;-webkit-user-select:none;' +
+               'user-select:none">  1: </span><span class="line highlighted"><span style="color:#0000FF">int</span> x;' +
+               '</span></code></pre>\n');
 }
 // The defaults are the package's, and toHtml's are.
 assert.equal(shown(new MarkdownIt().use(esmPlugin).render('```cpp\nint x;\n```\n')), 'int x;\n');
@@ -222,7 +242,8 @@ function toHtmlBody(html) {
   return html.replace(/^<pre><code>/, '').replace(/<\/code><\/pre>$/, '');
 }
 for (const [options, kind] of [[{ noPre: true }, TypeError], [{ style: true }, TypeError], [{ tabWidth: 100 }, RangeError],
-  [{ markup: 'rouge' }, RangeError], [{ markClass: 'a b' }, TypeError], [{ reading: 'c89' }, RangeError]]) {
+  [{ markup: 'rouge' }, RangeError], [{ markClass: 'a b' }, TypeError], [{ reading: 'c89' }, RangeError],
+  [{ markup: 'hljs', theme: { tokenColors: [] } }, TypeError]]) {
   assert.throws(() => new MarkdownIt().use(esmPlugin, options), kind, JSON.stringify(options));
 }
 console.log(`ok: markdown-it with the plugin renders ${languages.length} kinds of fence as VitePress reads them`);

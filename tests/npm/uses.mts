@@ -2,7 +2,7 @@
 // the module resolutions nodenext and bundler). Every misuse is marked: the
 // check fails when one is not an error, and when the file without the marks
 // compiles.
-import { convert, spans, toHtml, version, type Options, type Span } from 'colorune';
+import { convert, spans, toHtml, version, type Options, type Span, type Theme } from 'colorune';
 import colorune from 'colorune/markdown-it';
 import MarkdownIt from 'markdown-it';
 
@@ -17,6 +17,10 @@ const themed: string = toHtml('int x;', { markup: 'hljs' });
 const own: string = toHtml('int x;', { markup: { base: 'pygments', line: ['<span class="line">', '</span>'] } });
 const found: Span[] = spans('int x; // x', { modern: true });
 console.log(found.map((span) => span.kind + span.start + span.length));
+const theme: Theme = { name: 'mine', type: 'light', colors: { 'editor.background': '#ffffff' },
+                       tokenColors: [{ scope: ['keyword', 'storage'], settings: { foreground: '#0000ff', fontStyle: 'bold' } }] };
+console.log(toHtml('int x;', { theme }), toHtml('int x;', { themes: { light: theme, dark: theme }, lineNumbers: true }),
+            new MarkdownIt().use(colorune, { theme }).render('```c\nint x;\n```\n'));
 console.log(bytes.length, html, plain, v, page, themed, own);
 
 // @ts-expect-error the source of convert is bytes
@@ -35,6 +39,8 @@ convert(new Uint8Array(1), { lineNumber: true });
 toHtml('int x;', { markup: 'rouge' });
 // @ts-expect-error a part's texts are two strings
 toHtml('int x;', { markup: { keyword: '<b>' } });
+// @ts-expect-error a theme is toHtml's
+convert(new Uint8Array(1), { theme });
 // @ts-expect-error a span's kind is one of the kinds
 const wrongKind: Span = { kind: 'word', start: 0, length: 1 };
 console.log(wrongKind);

@@ -42,7 +42,12 @@ const { convert, toHtml, spans, version } = (function () {
   // in, made as they are first asked for, and the span function, added to its
   // table at the first call of spans.
   let builtInMarkups = new Map();
+  let themeMarkups = [];
   let spanFunction = 0;
+  // The themes last used, each with its markup in the module (and the
+  // plugin's frame for a language): a site uses a few, and a theme made anew
+  // for each call is not kept past this many.
+  const KEPT_THEMES = 16;
 
   // The NUL-terminated string at [address] in the module's memory.
   function cString(address) {
@@ -69,6 +74,7 @@ const { convert, toHtml, spans, version } = (function () {
     if (module !== null && module.HEAPU8.length > KEPT_MEMORY) {
       module = null;
       builtInMarkups = new Map();
+      themeMarkups = [];
       spanFunction = 0;
     }
   }
@@ -136,9 +142,44 @@ const { convert, toHtml, spans, version } = (function () {
     return own;
   }
 
+  // The markup of a VS Code theme (options.theme), or of two (options.themes:
+  // { light, dark }), with the frame, the lines and their numbers of
+  // options.markup where it gives them; kept with the theme objects it was
+  // made of (a theme is read at its first use).
+  const LAYOUT = ['frame', 'frameNoPre', 'line', 'lineNumber'];
+  function themedMarkup(options, name) {
+    if (options.style) throw new TypeError('colorune.' + name + ': a theme gives the colours: not with style');
+    if (options.theme !== undefined && options.themes !== undefined) {
+      throw new TypeError('colorune.' + name + ': theme or themes, not both');
+    }
+    const layout = options.markup;
+    if (layout !== undefined && (layout === null || typeof layout !== 'object' ||
+                                 Object.keys(layout).some((part) => !LAYOUT.includes(part)))) {
+      throw new TypeError('colorune.' + name + ': with a theme, markup may give the ' + LAYOUT.join(', ') +
+                          ' alone: the theme gives the rest');
+    }
+    const pair = options.themes !== undefined;
+    if (pair && (options.themes === null || typeof options.themes !== 'object')) {
+      throw new TypeError('colorune.' + name + ': themes must be { light, dark }');
+    }
+    const light = pair ? options.themes.light : options.theme;
+    const dark = pair ? options.themes.dark : null;
+    const key = layout === undefined ? '' : JSON.stringify(LAYOUT.map((part) => layout[part]));
+    let kept = themeMarkups.find((entry) => entry.light === light && entry.dark === dark && entry.key === key);
+    if (kept === undefined) {
+      const { markup, lineComment } = coloruneThemes.markupOf(pair ? { light, dark } : light, name);
+      kept = { light, dark, key, handle: ownMarkup(Object.assign(markup, layout), name), comment: markup.comment[0],
+               lineComment };
+      themeMarkups.push(kept);
+      if (themeMarkups.length > KEPT_THEMES) module._colorune_markup_free(themeMarkups.shift().handle);
+    }
+    return [kept.handle, false, kept];
+  }
+
   // The markup of [options] in the module's memory (0 for colorune's own), and
   // whether the caller must free it: a name, or the caller's texts by part.
   function markupOf(options, name) {
+    if (options.theme !== undefined || options.themes !== undefined) return themedMarkup(options, name);
     const markup = options.markup;
     if (markup === undefined || markup === 'colorune') return [0, false];
     if (typeof markup === 'string') {
@@ -230,7 +271,7 @@ const { convert, toHtml, spans, version } = (function () {
     if (status === ENOMEM) throw outOfMemory(name);
     if (status !== 0) throw new Error('colorune.' + name + ': the conversion failed (status ' + status + ')');
     try {
-      return take(module.HEAPU8.subarray(html, html + size));
+      return take(module.HEAPU8.subarray(html, html + size), markup[2]);
     } finally {
       module._colorune_free(html);
     }
@@ -259,6 +300,9 @@ const { convert, toHtml, spans, version } = (function () {
 
   function convert(bytes, options) {
     if (!(bytes instanceof Uint8Array)) throw new TypeError('colorune.convert: the source must be a Uint8Array');
+    if (options && (options.theme !== undefined || options.themes !== undefined)) {
+      throw new TypeError('colorune.convert: a theme is toHtml\'s option');
+    }
     instance('convert');
     const [flags, tabWidth] = settings(options, 'convert', true);
     try {
@@ -295,15 +339,41 @@ const { convert, toHtml, spans, version } = (function () {
     return [block, written];
   }
 
+  // A theme's line comments, where it tells them from block comments: the
+  // markup opens every comment as a block comment, and each comment element
+  // that begins with // gets the line comment's opening text, and so does the
+  // next one where it ends in a backslash (the comment goes on in the next
+  // line); a block comment that has not ended by the end of its element goes
+  // on in the next.
+  function lineComments(html, theme) {
+    let text = '';
+    let from = 0;
+    let goesOn = null;  // the kind of the comment that goes on in the next element
+    for (let at = html.indexOf(theme.comment); at >= 0; at = html.indexOf(theme.comment, at + 1)) {
+      const start = at + theme.comment.length;
+      const end = html.indexOf('</span>', start);
+      const isLine = goesOn !== null ? goesOn === 'line' : html.startsWith('//', start);
+      const body = html.slice(start, end);
+      goesOn = isLine ? (body.endsWith('\\') ? 'line' : null) : (goesOn === null && body.length < 4) ||
+        !body.endsWith('*/') ? 'block' : null;
+      if (isLine) {
+        text += html.slice(from, at) + theme.lineComment;
+        from = start;
+      }
+    }
+    return text + html.slice(from);
+  }
+
   function toHtml(text, options) {
     if (typeof text !== 'string') throw new TypeError('colorune.toHtml: the source must be a string');
     instance('toHtml');
     const [flags, tabWidth] = settings(options, 'toHtml', false);
     try {
       const [block, written] = encodeText(text, 'toHtml');
-      return run(block, written, flags, tabWidth, options, 'toHtml', (fragment) => {
+      return run(block, written, flags, tabWidth, options, 'toHtml', (fragment, theme) => {
         try {
-          return decodePieces(fragment);
+          const html = decodePieces(fragment);
+          return theme !== undefined && theme.lineComment !== null ? lineComments(html, theme) : html;
         } catch (error) {
           if (!(error instanceof RangeError)) throw error;
           throw new Error('colorune.toHtml: out of memory: the fragment, ' + fragment.length + ' bytes, is longer ' +

@@ -63,8 +63,34 @@ export interface Markup {
   headerName?: MarkupTexts;
 }
 
-/** The options of `toHtml`: those of `convert` but `utf8` and `shiftJis`, since a string is always read as UTF-8. */
-export type HtmlOptions = Omit<Options, 'utf8' | 'shiftJis'>;
+/** A rule of a colour theme: the scopes it selects (`"string"`, `"meta.preprocessor string"`) and their look. */
+export interface ThemeRule {
+  scope?: string | string[];
+  settings: { foreground?: string; background?: string; fontStyle?: string };
+}
+
+/** A VS Code (TextMate) colour theme, as the `tm-themes` and `@shikijs/themes` packages hold them. */
+export interface Theme {
+  name?: string;
+  type?: string;
+  colors?: Record<string, string>;
+  tokenColors?: ThemeRule[];
+  settings?: ThemeRule[];
+}
+
+/**
+ * The options of `toHtml`: those of `convert` but `utf8` and `shiftJis`, since a string is always read as UTF-8, and
+ * a VS Code theme.
+ */
+export interface HtmlOptions extends Omit<Options, 'utf8' | 'shiftJis'> {
+  /**
+   * The colours of a VS Code theme, written into each element (not with `style`; `markup` may then give the frame,
+   * the lines and the numbers alone).
+   */
+  theme?: Theme;
+  /** Two themes: the light one's colours, and the dark one's as CSS variables (`--shiki-dark` ...) for the site's switch. */
+  themes?: { light: Theme; dark: Theme };
+}
 
 /**
  * The fragment's bytes for the source's bytes, exactly what the program writes for them with the same options.

@@ -9,7 +9,7 @@ export interface MarkdownItOptions extends Omit<HtmlOptions, 'noPre' | 'style' |
   vPre?: boolean;
   /** The class added to the lines a fence marks with `{2,4-5}` (default `'highlighted'`, VitePress's). */
   markClass?: string;
-  /** The markup the fences are written in (default `'colorune'`); Pygments' frame is a `div`. */
+  /** The markup the fences are written in (default `'colorune'`; not with a theme); Pygments' frame is a `div`. */
   markup?: 'colorune' | 'hljs' | 'pygments' | 'prism';
 }
 

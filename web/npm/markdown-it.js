@@ -85,19 +85,36 @@ function colorune(md, options) {
   if (typeof markClass !== 'string' || !/^[\w-]+$/.test(markClass)) {
     throw new TypeError('colorune/markdown-it: markClass must be a class name');
   }
-  toHtml('', settings);  // a bad tab width or reading throws now, not at the first fence
+  // A bad tab width, reading or theme throws now, not at the first fence.
+  const empty = toHtml('', settings);
+  // With a VS Code theme (theme, or themes: { light, dark }), the frame takes
+  // the theme's class and colours, and the numbers the theme's colour.
+  const themed = settings.theme !== undefined || settings.themes !== undefined;
+  if (themed && options.markup !== undefined) {
+    throw new TypeError('colorune/markdown-it: a theme gives the markup: not with markup');
+  }
+  const frame = themed ? /^<pre class="([^"]*)" style="([^"]*)">/.exec(empty) : null;
+  const numberStyle = themed ?
+    ` style="${/<span style="([^"]*)">/.exec(toHtml('', Object.assign({}, settings, { lineNumbers: true })))[1]};` +
+      '-webkit-user-select:none;user-select:none"' : '';
 
   // The fragment of [code] for the fence read from [info].
   function render(code, info, attributes) {
     const fence = readInfo(info, lineNumbers, attributes);
-    const [open, close] = frames[markup](fence.language.replace(/[^\w+#-]/g, ''), vPre && !fence.vue ? ' v-pre' : '');
+    const language = fence.language.replace(/[^\w+#-]/g, '');
+    const pre = vPre && !fence.vue ? ' v-pre' : '';
+    const [open, close] = themed ?
+      [`<pre class="${frame[1]} language-${language}" style="${frame[2]}"${pre}><code>`, '</code></pre>'] :
+      frames[markup](language, pre);
     const lineNumber = lineNumberClasses[markup] + ' vp-copy-ignore';
     const skipped = fence.numbered ? fence.start - 1 : 0;
     const body = '\n'.repeat(skipped) + (code.endsWith('\n') ? code.slice(0, -1) : code);
     const html = toHtml(body, Object.assign({}, settings, {
       lineNumbers: fence.numbered,
-      markup: { base: markup, frame: [open, close], line: [LINE, '</span>'],
-                lineNumber: [`<span class="${lineNumber}" aria-hidden="true">`, '</span>'] },
+      markup: Object.assign(themed ? {} : { base: markup }, {
+        frame: [open, close], line: [LINE, '</span>'],
+        lineNumber: [`<span class="${lineNumber}" aria-hidden="true"${numberStyle}>`, '</span>'],
+      }),
     }));
     // Each line begins with LINE, after its number, and no source text can
     // spell LINE (its "<" is escaped): the skipped lines go, and the marked
