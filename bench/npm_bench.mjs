@@ -49,6 +49,19 @@ function text(item) {
   return first === undefined ? whole : whole.split('\n').slice(first - 1, last).join('\n') + '\n';
 }
 
+// WebAssembly starts in V8's baseline compiler and is compiled again, hot
+// function by hot function, in the background: the package is timed once its
+// code is the optimised one, as in a site's build or a server after its first
+// pages, and so is every other highlighter's JavaScript.
+{
+  const source = readFileSync(large, 'utf8').slice(0, 1 << 20);
+  const until = performance.now() + 2000;
+  while (performance.now() < until) {
+    toHtml(source);
+    hljs.highlight(source.slice(0, 65536), { language: 'c' });
+  }
+}
+
 console.log('per call, the package with its defaults; each other highlighter\'s time, and how many times the ' +
             'package\'s it is');
 for (const item of items) {

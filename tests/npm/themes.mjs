@@ -112,12 +112,14 @@ for (const text of texts.slice(0, 3)) {
     { scope: 'comment.line', settings: { foreground: '#111111' } },
     { scope: 'comment.block', settings: { foreground: '#222222' } },
     { scope: 'string', settings: { foreground: '#333333', fontStyle: 'italic' } },
+    { scope: 'keyword.operator', settings: { foreground: '#222222' } },  // as a block comment
     { scope: 'string constant.character.escape', settings: { foreground: '#444444', fontStyle: '' } },
   ] };
-  const html = toHtml('// a \\\n b\n/* c\n// d */ x; // e\n/*/ f\n*/ "\\n"\n', { theme, lineNumbers: true });
+  const html = toHtml('// a \\\n b\n/* c\n// d */ x; // e\n/*/ f\n*/ "\\n" + 1 // g\n', { theme, lineNumbers: true });
   assert.deepEqual([...html.matchAll(/<span style="color:(#[0-9]+)[^"]*">/g)].map((m) => m[1])
-    .filter((colour) => colour !== '#000000'),  // the numbers, the operators
-                   ['#111111', '#111111', '#222222', '#222222', '#111111', '#222222', '#222222', '#333333', '#444444']);
+    .filter((colour) => colour !== '#000000'),  // the numbers
+                   ['#111111', '#111111', '#222222', '#222222', '#111111', '#222222', '#222222', '#333333', '#444444',
+                    '#222222', '#111111']);
   assert.match(html, /<span style="color:#333333;font-style:italic">"<span style="color:#444444;font-style:normal">/);
 }
 

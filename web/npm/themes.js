@@ -218,7 +218,8 @@ const coloruneThemes = (function () {
   // CSS variables (--shiki-dark, --shiki-dark-bg, --shiki-dark-font-style
   // ...) for the site to switch to, as Shiki writes them. lineComment is
   // the comment's opening text for a line comment, where the theme gives it
-  // another style than a block comment.
+  // another style than a block comment (whose opening text then ends in ";",
+  // which no other kind's does).
   function markupOf(themes, name) {
     const pair = themes.light !== undefined || themes.dark !== undefined;
     const light = read(pair ? themes.light : themes, name);
@@ -250,7 +251,11 @@ const coloruneThemes = (function () {
     };
     for (const kind in STACKS) markup[kind] = [open(kind), '</span>'];
     const lineComment = open('comment', LINE_COMMENT);
-    return { markup, lineComment: lineComment === markup.comment[0] ? null : lineComment };
+    if (lineComment === markup.comment[0]) return { markup, lineComment: null };
+    // The block comment's text, which the fragment's line comments are then
+    // found by, made unlike any other kind's.
+    markup.comment[0] = markup.comment[0].replace(/">$/, ';">');
+    return { markup, lineComment };
   }
 
   return { markupOf };
