@@ -78,7 +78,8 @@ TEST(OptionTable, EveryPlaceUsersMeetOptionsNamesEach) {
 }
 
 TEST(OptionTable, TheNpmPackagesTypesAreTheTables) {
-  std::set<std::string> table;
+  // And the package's own two, which choose among the table's flags for it.
+  std::set<std::string> table = {"reading", "shiftJis"};
   for (const OptionRow& row : kOptionTable) {
     if (!row.npm_name.empty()) table.emplace(row.npm_name);
   }

@@ -1,11 +1,12 @@
 // The installed package in Node, against the native program: both entries
 // convert as it does, the markdown-it plugin highlights the C and C++ fences as
-// it does and leaves the others alone, bad calls throw what they should, and
-// the module's memory does not grow with repeated calls. Run from a project
-// where colorune, markdown-it and typescript are installed (tests/npm_test.sh):
-//   node check.mjs NATIVE_PROGRAM FILE...
+// it does and leaves the others alone, bad calls throw what they should, one
+// instance serves import and require, and the module's memory does not grow
+// with repeated calls and is given back after a large one. Run from a project
+// where colorune and markdown-it are installed (tests/npm_test.sh):
+//   node --expose-gc check.mjs NATIVE_PROGRAM FILE...
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -19,13 +20,15 @@ const programOnText = (text, args) => {
   return program(join(scratch, 'source'), args).toString('utf8');
 };
 
-// Each module, as it is instantiated, hands over its memory, whose size tells
-// whether calls made it grow.
+// Every instance the package makes hands over its memory, whose size tells
+// whether calls made it grow (held weakly, so as not to keep it); the small
+// modules that add a function to its table have none.
 const memories = [];
 const Instance = WebAssembly.Instance;
 WebAssembly.Instance = function (module, imports) {
   const instance = new Instance(module, imports);
-  memories.push(Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory));
+  const memory = Object.values(instance.exports).find((value) => value instanceof WebAssembly.Memory);
+  if (memory !== undefined) memories.push(new WeakRef(memory));
   return instance;
 };
 const esm = await import('colorune');
@@ -34,27 +37,32 @@ const require = createRequire(import.meta.url);
 const cjs = require('colorune');
 const cjsPlugin = require('colorune/markdown-it');
 const { default: MarkdownIt } = await import('markdown-it');
-WebAssembly.Instance = Instance;
-assert.equal(memories.length, 2, 'one module for the ES entries, one for the CommonJS ones');
-const [esmMemory] = memories;
+assert.equal(memories.length, 0, 'importing made an instance');
+// One instance, whatever mix of import and require.
+assert.equal(esm.toHtml, cjs.toHtml);
+assert.equal(cjs.toHtml('int'), esm.toHtml('int'));
+assert.equal(memories.length, 1, 'one instance for the ES and the CommonJS entries');
 
-const version = readFileSync(new URL('./node_modules/colorune/package.json', import.meta.url), 'utf8');
-assert.equal(esm.version, JSON.parse(version).version);
+const library = readFileSync(new URL('./node_modules/colorune/package.json', import.meta.url), 'utf8');
+assert.match(esm.version, /^1[.][0-9]+[.][0-9]+$/);
+assert.match(JSON.parse(library).version, /^2[.][0-9]+[.][0-9]+$/);
 assert.equal(cjs.version, esm.version);
 
-// convert and toHtml against the program, in many sets of options.
+// convert and toHtml against the program, in many sets of options: UTF-8 and
+// the default reading unless the options say otherwise.
 const optionSets = [
-  [{}, []],
-  [{ lineNumbers: true }, ['-l']],
-  [{ noPre: true, tabWidth: 8 }, ['-p', '-t8']],
-  [{ lineNumbers: true, noPre: true, utf8: true, tabWidth: 1 }, ['-l', '-p', '-u', '-t1']],
-  [{ modern: true, lineNumbers: true }, ['-m', '-l']],
-  [{ style: true, noPre: true, lineNumbers: true }, ['-s', '-p', '-l']],
-  [{ modern: true, utf8: true, style: true, tabWidth: 99 }, ['-m', '-u', '-s', '-t99']],
-  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l']],
-  [{ markup: 'pygments', noPre: true, style: true }, ['-cpygments', '-p', '-s']],
-  [{ markup: 'prism', modern: true }, ['-cprism', '-m']],
-  [{ fine: true, lineNumbers: true, utf8: true }, ['-f', '-l', '-u']],
+  [{}, ['-u', '-f']],
+  [{ lineNumbers: true, shiftJis: true }, ['-l', '-f']],
+  [{ noPre: true, tabWidth: 8, reading: 'classic' }, ['-p', '-t8', '-u']],
+  [{ lineNumbers: true, noPre: true, utf8: false, tabWidth: 1, modern: false }, ['-l', '-p', '-t1']],
+  [{ reading: 'modern', lineNumbers: true, utf8: true }, ['-m', '-l', '-u']],
+  [{ style: true, noPre: true, lineNumbers: true, shiftJis: true, modern: true }, ['-s', '-p', '-l', '-m']],
+  [{ style: true, tabWidth: 99 }, ['-f', '-u', '-s', '-t99']],
+  [{ fine: true, lineNumbers: true }, ['-f', '-l', '-u']],
+  [{ fine: false, shiftJis: true }, ['-m']],
+  [{ markup: 'hljs', lineNumbers: true }, ['-chljs', '-l', '-u', '-f']],
+  [{ markup: 'pygments', noPre: true, style: true, reading: 'classic' }, ['-cpygments', '-p', '-s', '-u']],
+  [{ markup: 'prism', modern: true }, ['-cprism', '-m', '-u']],
 ];
 // Keeps a byte order mark, and says when the bytes are not UTF-8.
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
@@ -69,14 +77,12 @@ for (const file of files) {
   }
   for (const [options, args] of optionSets) {
     const expected = program(file, args);
-    for (const api of [esm, cjs]) {
-      assert.deepEqual(Buffer.from(api.convert(new Uint8Array(bytes), options)), expected, `convert ${basename(file)} ${args}`);
-    }
+    assert.deepEqual(Buffer.from(esm.convert(new Uint8Array(bytes), options)), expected, `convert ${basename(file)} ${args}`);
     if (text !== null) {
       const expectedText = program(file, [...args.filter((arg) => arg !== '-u'), '-u']).toString('utf8');
-      const { utf8, ...htmlOptions } = options;
+      const { utf8, shiftJis, ...htmlOptions } = options;
       assert.equal(esm.toHtml(text, htmlOptions), expectedText, `toHtml ${basename(file)} ${args}`);
-      assert.equal(esm.toHtml(text, options), expectedText, `toHtml ${basename(file)} ${args}: utf8 changes nothing`);
+      if (!shiftJis) assert.equal(esm.toHtml(text, options), expectedText, `toHtml ${basename(file)} ${args}: utf8 changes nothing`);
     }
     conversions += 1;
   }
@@ -84,11 +90,11 @@ for (const file of files) {
 // Text that is not ASCII, whose fragment is decoded in pieces: three-byte
 // characters everywhere, so that pieces end next to them, and four-byte ones.
 const japanese = ('// ' + 'いろは'.repeat(40) + ' 😀\nchar *s = "にほへと";\n').repeat(400);
-assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l']));
-assert.equal(esm.toHtml(''), programOnText('', ['-u']));
+assert.equal(esm.toHtml(japanese, { lineNumbers: true }), programOnText(japanese, ['-u', '-l', '-f']));
+assert.equal(esm.toHtml(''), programOnText('', ['-u', '-f']));
 // A markup of one's own: the parts given, on the markup built in under base.
-const own = { base: 'prism', line: ['<span class="line">', '</span>'], keyword: ['<b data-x="\u00e9">', '</b>'] };
-const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-cprism'])
+const own = { base: 'prism', line: ['<span class="line">', '</span>'], type: ['<b data-x="\u00e9">', '</b>'] };
+const expectedOwn = programOnText('/* a\n b */ int\n', ['-u', '-f', '-cprism'])
   .replaceAll('<span class="token keyword">int</span>', '<b data-x="\u00e9">int</b>')
   .replace('<code class="language-cpp">', '<code class="language-cpp"><span class="line">')
   .replaceAll('\n', '</span>\n<span class="line">')
@@ -150,6 +156,17 @@ const throwing = [
   [() => esm.toHtml('int', { markup: { keyword: ['<b>', '</b>'] }, style: true }), TypeError],
   [() => esm.toHtml('int', { markup: 42 }), TypeError],
   [() => esm.spans(42), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, style: true }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, markup: 'hljs' }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, markup: { keyword: ['<b>', '</b>'] } }), TypeError],
+  [() => esm.toHtml('int', { theme: { tokenColors: [] }, themes: { light: {}, dark: {} } }), TypeError],
+  [() => esm.toHtml('int', { theme: { colors: {} } }), TypeError],
+  [() => esm.toHtml('int', { themes: { light: { tokenColors: [] } } }), TypeError],
+  [() => esm.convert(new Uint8Array(1), { theme: { tokenColors: [] } }), TypeError],
+  [() => esm.toHtml('int', { reading: 'Fine' }), RangeError],
+  [() => esm.toHtml('int', { reading: 'modern', modern: true }), TypeError],
+  [() => esm.toHtml('int', { shiftJis: true }), TypeError],
+  [() => esm.convert(new Uint8Array(1), { shiftJis: true, utf8: true }), TypeError],
 ];
 for (const [call, kind] of throwing) assert.throws(call, kind, String(call));
 for (const tabWidth of [1, 99]) esm.toHtml('\tint', { tabWidth });
@@ -161,64 +178,107 @@ assert.equal(cjs.toHtml('int'), esm.toHtml('int'));
 console.log(`ok: ${throwing.length + 2} bad calls throw what they should`);
 
 // The markdown-it plugin. The fence languages, and whether the plugin should
-// take the fence: the first word of the info string, in any case.
+// take the fence: the first word of the info string, in any case, read as
+// VitePress reads it.
 const languages = [
   ['c', true], ['C', true], ['h', true], ['cpp', true], ['CPP', true], ['c++', true], ['cc', true], ['cxx', true],
   ['hpp', true], ['hxx', true], ['hh', true], ['h++', true], ['H++', true], ['Cpp {.numbered}', true],
+  ['cpp:line-numbers', true], ['c:line-numbers=7 {1}', true], ['cpp{2}', true], ['cpp [main.cpp] active', true],
   ['python', false], ['c#', false], ['cs', false], ['objective-c', false], ['cppx', false], ['', false],
 ];
 const code = 'constexpr auto n = 1\'000\'000;\t// ナンバー <n> & "m"\nauto s = R"(a "raw" \\ string)";\nchar c = \'x;\n';
-const markdown = '# Code\n\n' + languages.map(([info]) => '```' + info + '\n' + code + '```\n').join('\n') +
-                 '\n~~~ cpp\nint tilde;\n~~~\n\n    int indented;\n';
 // The highlight function set before the plugin: it takes Python, and leaves the
 // rest to markdown-it.
 const before = (text, language) => (language === 'python' ? `<pre class="before">${text.length}</pre>` : '');
-function expectedRender(args) {
-  const isC = new Map(languages.map(([info, c]) => [info.split(' ')[0], c]));
-  isC.set('cpp', true);
-  const md = new MarkdownIt({ highlight: (text, language) => (isC.get(language) ? programOnText(text, ['-u', ...args]) : before(text, language)) });
-  return md.render(markdown);
-}
-for (const [options, args] of [
-  [undefined, ['-m']],
-  [{ lineNumbers: true, tabWidth: 8, style: true, modern: false }, ['-l', '-t8', '-s']],
-  [{ modern: true, lineNumbers: true }, ['-m', '-l']],
-]) {
-  const expected = expectedRender(args);
-  for (const plugin of [esmPlugin, cjsPlugin]) {
-    const md = new MarkdownIt({ highlight: before }).use(plugin, options);
-    assert.equal(md.render(markdown), expected, `markdown-it with ${JSON.stringify(options)}`);
+// A fence's text as a reader sees it: tags gone, entities read.
+const shown = (html) => html.replace(/<[^>]*>/g, '').replace(/&lt;/g, '<').replace(/&gt;/g, '>').replace(/&amp;/g, '&');
+for (const plugin of [esmPlugin, cjsPlugin]) {
+  const md = new MarkdownIt({ highlight: before }).use(plugin);
+  for (const [info, isC] of languages) {
+    const html = md.render('```' + info + '\n' + code + '```\n');
+    if (!isC) {
+      assert.equal(html, new MarkdownIt({ highlight: before }).render('```' + info + '\n' + code + '```\n'), info);
+      continue;
+    }
+    const language = info.toLowerCase().match(/^[a-z+]+/)[0];
+    assert.ok(html.startsWith(`<pre class="colorune language-${language}" v-pre><code><span class="line`), info);
+    const numbers = [...html.matchAll(/<span class="lineno vp-copy-ignore" aria-hidden="true">([^<]*)<\/span>/g)];
+    const start = /=(\d+)/.test(info) ? Number(/=(\d+)/.exec(info)[1]) : 1;
+    assert.deepEqual(numbers.map((n) => parseInt(n[1], 10)), info.includes(':line-numbers') ? [start, start + 1, start + 2] : [], info);
+    const marked = [...html.matchAll(/<span class="line( highlighted)?">/g)].flatMap((m, i) => (m[1] ? [i + 1] : []));
+    assert.deepEqual(marked, info.includes('{1}') ? [1] : info.includes('{2}') ? [2] : [], info);
+    // Every line whole in its span, the last line feed numbering no line, the code as it was.
+    assert.equal(html.split('\n').length, 4, info);
+    assert.equal(shown(html.replace(/<span class="lineno[^>]*>[^<]*<\/span>/g, '')), code.replace('\t', '   '), info);  // the tab to column 32
+    assert.equal(html.replace(/<span class="line( highlighted)?">/g, '<span class="line">'),
+                 new MarkdownIt().use(plugin, { lineNumbers: info.includes(':line-numbers') }).render(
+                   '```' + language + (start !== 1 ? ':line-numbers=' + start : '') + '\n' + code + '```\n'), info);
   }
-  // Without a highlight function of its own, the other fences are markdown-it's.
-  assert.equal(new MarkdownIt().use(esmPlugin, options).render('```js\na < b\n```\n'), new MarkdownIt().render('```js\na < b\n```\n'));
+  // Vue's own fences keep their templates; a global numbering, and a fence that asks for none.
+  assert.ok(md.render('```cpp-vue\n{{ x }}\n```\n').startsWith('<pre class="colorune language-cpp"><code>'));
+  const numbered = new MarkdownIt().use(plugin, { lineNumbers: true, vPre: false, markClass: 'marked' });
+  assert.match(numbered.render('```c {1}\nint x;\n```\n'), /^<pre class="colorune language-c"><code><span class="lineno[^>]*>  1: <\/span><span class="line marked">/);
+  assert.doesNotMatch(numbered.render('```c:no-line-numbers\nint x;\n```\n'), /lineno/);
+  // Pygments' frame is a div: the plugin writes the fence itself.
+  assert.match(new MarkdownIt().use(plugin, { markup: 'pygments' }).render('```c\nint x;\n```\n'),
+               /^<div class="highlight language-c"><pre v-pre><span class="line"><span class="kt">int<\/span> x;<\/span><\/pre><\/div>\n$/);
 }
-assert.throws(() => new MarkdownIt().use(esmPlugin, { noPre: true }), TypeError);
-assert.throws(() => new MarkdownIt().use(cjsPlugin, { tabWidth: 100 }), RangeError);
-assert.throws(() => new MarkdownIt().use(esmPlugin, { markup: 'pygments' }), TypeError);  // its frame is a div
-console.log(`ok: markdown-it with the plugin renders ${languages.length + 2} fences as the program and markdown-it do`);
+// With a theme: its frame with the fence's classes, its colours, numbers a copy leaves out.
+{
+  const theme = { name: 'mine', colors: { 'editor.background': '#ffffff', 'editor.foreground': '#111111',
+                                          'editorLineNumber.foreground': '#999999' },
+                  tokenColors: [{ scope: 'storage.type', settings: { foreground: '#0000ff' } }] };
+  assert.equal(new MarkdownIt().use(esmPlugin, { theme }).render('```cpp:line-numbers {1}\nint x;\n```\n'),
+               '<pre class="shiki mine language-cpp" style="background-color:#FFFFFF;color:#111111" v-pre><code>' +
+               '<span class="lineno vp-copy-ignore" aria-hidden="true" style="color:#999999;-webkit-user-select:none;' +
+               'user-select:none">  1: </span><span class="line highlighted"><span style="color:#0000FF">int</span> x;' +
+               '</span></code></pre>\n');
+}
+// The defaults are the package's, and toHtml's are.
+assert.equal(shown(new MarkdownIt().use(esmPlugin).render('```cpp\nint x;\n```\n')), 'int x;\n');
+assert.ok(new MarkdownIt().use(esmPlugin).render('```cpp\nint x;\n```\n').includes(
+  toHtmlBody(esm.toHtml('int x;'))), 'the plugin reads as toHtml does');
+function toHtmlBody(html) {
+  return html.replace(/^<pre><code>/, '').replace(/<\/code><\/pre>$/, '');
+}
+for (const [options, kind] of [[{ noPre: true }, TypeError], [{ style: true }, TypeError], [{ tabWidth: 100 }, RangeError],
+  [{ markup: 'rouge' }, RangeError], [{ markClass: 'a b' }, TypeError], [{ reading: 'c89' }, RangeError],
+  [{ markup: 'hljs', theme: { tokenColors: [] } }, TypeError]]) {
+  assert.throws(() => new MarkdownIt().use(esmPlugin, options), kind, JSON.stringify(options));
+}
+console.log(`ok: markdown-it with the plugin renders ${languages.length} kinds of fence as VitePress reads them`);
 
-// Memory: a million small calls leave the module's memory as it was; after a
-// 100 MB text, the next large and small calls fit in the memory it took.
-const pages = () => esmMemory.buffer.byteLength;
+// Memory: a million small calls leave the module's memory as it was; a 100 MB
+// text takes memory that is given back once the call is over, and the next
+// call makes an instance anew.
+const memory = () => memories.at(-1).deref().buffer.byteLength;
 const small = 'int main(void) { return 0; } /* a small call */\n';
 const smallBytes = new TextEncoder().encode(small);
 esm.toHtml(small);
 esm.convert(smallBytes);
-const before1 = pages();
+const made = memories.length;
+const before1 = memory();
 for (let i = 0; i < 500000; ++i) {
   esm.toHtml(small, { lineNumbers: (i & 1) === 1 });
   esm.convert(smallBytes, { style: (i & 2) === 2 });
 }
-assert.equal(pages(), before1, 'a million small calls grew the memory');
-const huge = readFileSync(files.find((file) => /\.cpp$/.test(file)), 'utf8').repeat(1).padEnd(1000, ' ');
+assert.equal(memory(), before1, 'a million small calls grew the memory');
+assert.equal(memories.length, made);
+const external = () => {
+  global.gc();
+  return process.memoryUsage().external;
+};
+const quiet = external();
+const huge = readFileSync(files.find((file) => /\.cpp$/.test(file)), 'utf8').padEnd(1000, ' ');
 const hundred = huge.repeat(Math.ceil(100e6 / huge.length));
 const first = esm.toHtml(hundred);
-const after = pages();
-assert.ok(after > 100e6);
+assert.ok(memory() > 100e6);
+// The memory goes with its instance, once the collector has run (in its own time).
+for (let tries = 0; external() > quiet + 32e6 && tries < 50; ++tries) await new Promise((done) => setTimeout(done, 20));
+assert.ok(external() < quiet + 32e6, `${external()} bytes outside the heap after a 100 MB call, ${quiet} before`);
+assert.equal(esm.toHtml(small), programOnText(small, ['-u', '-f']));
+assert.equal(memories.length, made + 1, 'the call after the large one made an instance anew');
 assert.equal(esm.toHtml(hundred).length, first.length);
-esm.convert(new TextEncoder().encode(hundred));
-for (let i = 0; i < 1000; ++i) esm.toHtml(small);
-assert.equal(pages(), after, 'the calls after a 100 MB text took more memory');
-console.log(`ok: a million small calls and calls after a 100 MB text leave the memory at ${after} bytes`);
+console.log(`ok: a million small calls leave the memory at ${before1} bytes; a 100 MB call's is given back`);
 
 rmSync(scratch, { recursive: true, force: true });

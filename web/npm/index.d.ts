@@ -1,14 +1,24 @@
-/** The options of a conversion: those of the program colorune. Any left out is off (the tab width 4). */
+/** How the source is read: the C and C++ of today, richly (`'fine'`, the default) or not (`'modern'`), or of 1998. */
+export type Reading = 'fine' | 'modern' | 'classic';
+
+/**
+ * The options of a conversion: those of the program colorune, with the package's own defaults: the reading of
+ * `'fine'`, UTF-8, the tab width 4; every flag left out is off.
+ */
 export interface Options {
+  /** How the source is read (default `'fine'`): `-f`, `-m`, or neither. Not together with `modern` or `fine`. */
+  reading?: Reading;
   /** `-l`: a line number at the start of every line. */
   lineNumbers?: boolean;
   /** `-p`: no `pre` element; spaces become `&nbsp;`, line feeds `<br>` and a line feed. */
   noPre?: boolean;
   /** `-t`: tabs expand to stops every `tabWidth` columns, a whole number from 1 to 99 (default 4); else a `RangeError`. */
   tabWidth?: number;
-  /** `-u`: read the bytes as UTF-8; else every byte from 0x80 to 0xFF is paired with the next (Shift_JIS). */
+  /** Read every byte from 0x80 to 0xFF with the byte after it, as Shift_JIS is read (the program without `-u`). */
+  shiftJis?: boolean;
+  /** `-u`: read the bytes as UTF-8, as they are read unless `shiftJis` is given; `false` is `shiftJis: true`. */
   utf8?: boolean;
-  /** `-m`: the C and C++ of today (C++11 to C++26, C99 to C23). */
+  /** `-m`: `true` is the reading `'modern'`, `false` the reading `'classic'`. */
   modern?: boolean;
   /** `-s`: the colours written into each tag, for pages without the style sheet (not with a `Markup` object). */
   style?: boolean;
@@ -53,18 +63,46 @@ export interface Markup {
   headerName?: MarkupTexts;
 }
 
-/** The options of `toHtml`: those of `convert` but `utf8`, since a string is always read as UTF-8. */
-export type HtmlOptions = Omit<Options, 'utf8'>;
+/** A rule of a colour theme: the scopes it selects (`"string"`, `"meta.preprocessor string"`) and their look. */
+export interface ThemeRule {
+  scope?: string | string[];
+  settings: { foreground?: string; background?: string; fontStyle?: string };
+}
+
+/** A VS Code (TextMate) colour theme, as the `tm-themes` and `@shikijs/themes` packages hold them. */
+export interface Theme {
+  name?: string;
+  type?: string;
+  colors?: Record<string, string>;
+  tokenColors?: ThemeRule[];
+  settings?: ThemeRule[];
+}
+
+/**
+ * The options of `toHtml`: those of `convert` but `utf8` and `shiftJis`, since a string is always read as UTF-8, and
+ * a VS Code theme.
+ */
+export interface HtmlOptions extends Omit<Options, 'utf8' | 'shiftJis'> {
+  /**
+   * The colours of a VS Code theme, written into each element (not with `style`; `markup` may then give the frame,
+   * the lines and the numbers alone).
+   */
+  theme?: Theme;
+  /** Two themes: the light one's colours, and the dark one's as CSS variables (`--shiki-dark` ...) for the site's switch. */
+  themes?: { light: Theme; dark: Theme };
+}
 
 /**
  * The fragment's bytes for the source's bytes, exactly what the program writes for them with the same options.
- * @throws TypeError when `bytes` is not a `Uint8Array`; RangeError for a bad `tabWidth`; Error when out of memory.
+ * @throws TypeError when `bytes` is not a `Uint8Array`; RangeError for a bad `tabWidth` or `reading`; Error when out
+ * of memory, or when WebAssembly may not run (a Content-Security-Policy without `'wasm-unsafe-eval'`).
  */
 export declare function convert(bytes: Uint8Array, options?: Options): Uint8Array;
 
 /**
  * The fragment for the text, read as UTF-8 (the program's `-u`), as a string.
- * @throws TypeError when `text` is not a string; RangeError for a bad `tabWidth`; Error when out of memory.
+ * @throws TypeError when `text` is not a string; RangeError for a bad `tabWidth` or `reading`; Error when out of
+ * memory, or when WebAssembly may not run (a Content-Security-Policy without `'wasm-unsafe-eval'`).
  */
 export declare function toHtml(text: string, options?: HtmlOptions): string;
 
@@ -86,5 +124,5 @@ export interface Span {
  */
 export declare function spans(text: string, options?: HtmlOptions): Span[];
 
-/** The version of colorune, such as "1.1.0". */
+/** The version of the colorune library inside, whose output the package gives, such as "1.1.0". */
 export declare const version: string;
