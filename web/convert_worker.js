@@ -18,8 +18,11 @@
 //                             inline styles and the source's text ('rich')
 function coloruneConvertWorker(colorune) {
   'use strict';
-  // Lines in a piece of the preview.
+  // Lines in a piece of the preview, and pieces at most: a fragment of more
+  // lines than the two allow has longer pieces, so that the page places no
+  // more elements than that.
   const kPieceLines = 300;
+  const kMostPieces = 1000;
   // A fragment this long or shorter is sent whole, for the page's text box.
   const kLargestSentText = 300000;
   // Work between two pauses, in characters or bytes, so that a newer message
@@ -272,23 +275,27 @@ function coloruneConvertWorker(colorune) {
   const entities = { nbsp: 0xa0, lt: 60, gt: 62, amp: 38, quot: 34 };
 
   // Cuts the fragment's body (between the frame's opening and closing text)
-  // into pieces of kPieceLines lines, each with the elements open where it
-  // starts, and gives each its height and its widest line in px for [layout]:
+  // into pieces of kPieceLines lines (or more: see kMostPieces), each with the
+  // elements open where it starts, and gives each its height and its widest
+  // line in px for [layout]:
   // with pre no line wraps; without it a line wraps where kWrapsBefore says,
   // in a box as wide as the preview or as the widest part that cannot wrap.
   // One pass, and without pre a first pass for that widest part.
   async function cut(html, from, to, layout, job) {
+    let lines = 0;
+    for (let at = html.indexOf('\n', from); at >= 0 && at < to; at = html.indexOf('\n', at + 1)) ++lines;
+    const pieceLines = Math.max(kPieceLines, Math.ceil(lines / kMostPieces));
     const wraps = !layout.pre;
     let boxWidth = layout.available;
-    if (wraps) boxWidth = Math.max(boxWidth, await walk(html, from, to, layout, job, Infinity, null));
+    if (wraps) boxWidth = Math.max(boxWidth, await walk(html, from, to, layout, job, Infinity, pieceLines, null));
     const pieces = [];
-    await walk(html, from, to, layout, job, boxWidth, pieces);
+    await walk(html, from, to, layout, job, boxWidth, pieceLines, pieces);
     return pieces;
   }
 
   // One pass of cut: with [pieces], fills it; without, gives the widest part
   // that cannot wrap.
-  async function walk(html, from, to, layout, job, boxWidth, pieces) {
+  async function walk(html, from, to, layout, job, boxWidth, pieceLines, pieces) {
     const table = kWrapsBefore;
     const classes = kBreakClasses;
     const wraps = !layout.pre;
@@ -343,7 +350,7 @@ function coloruneConvertWorker(colorune) {
       }
       if (c === 10) {
         endLine(false);
-        if (++lines === kPieceLines && pieces !== null) {
+        if (++lines === pieceLines && pieces !== null) {
           piece.end = i + 1;
           piece.rows = rows;
           pieces.push(piece);

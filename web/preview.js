@@ -38,8 +38,10 @@ function colorunePreview(host, sheetText, ask) {
     '#shown pre { margin: 0; overflow: visible !important; }' +
     '#shown pre > code { overflow: visible !important; }' +
     // The pieces off screen cost no layout; each keeps the size it had, or
-    // the one it was given ahead.
-    '.piece { display: block; content-visibility: auto; }';
+    // the one it was given ahead. One not filled is empty: the size given is
+    // all it has.
+    '.piece { display: block; }' +
+    '.piece:not(.pending) { content-visibility: auto; }';
 
   // A shadow root with the sheet and the page around the fragment, marked as
   // colorune's: colorune.css knows its fragment by the elements right inside
@@ -124,16 +126,18 @@ function colorunePreview(host, sheetText, ask) {
       let inner = shown;
       while (inner.lastElementChild) inner = inner.lastElementChild;
       widths = result.widths;
+      // Every piece in place, empty, with the size given ahead.
       let total = 0;
-      for (let i = 0; i < result.heights.length && (i === 0 || total + result.heights[i] <= kTallest); ++i) {
-        total += result.heights[i];
-        const piece = document.createElement('span');
-        piece.className = 'piece pending';
-        piece.style.height = result.heights[i] + 'px';
-        piece.style.minWidth = widths[i] + 'px';
-        pieces.push(piece);
+      let count = 0;
+      const html = [];
+      while (count < result.heights.length && (count === 0 || total + result.heights[count] <= kTallest)) {
+        total += result.heights[count];
+        html.push('<span class="piece pending" data-index="' + count + '" style="height: ' + result.heights[count] +
+                  'px; min-width: ' + widths[count] + 'px"></span>');
+        ++count;
       }
-      inner.append(...pieces);
+      inner.insertAdjacentHTML('beforeend', html.join(''));
+      pieces = [...inner.children];
 
       // The first piece as it is laid out, measured even where the preview
       // is off screen (where the browser would skip it).
@@ -145,7 +149,7 @@ function colorunePreview(host, sheetText, ask) {
       first.style.containIntrinsicSize = 'auto ' + box.width + 'px auto ' + box.height + 'px';
 
       const near = new IntersectionObserver((entries) => {
-        for (const entry of entries) if (entry.isIntersecting) want(pieces.indexOf(entry.target));
+        for (const entry of entries) if (entry.isIntersecting) want(Number(entry.target.dataset.index));
       }, { root: host, rootMargin: '100% 0px' });
       observers.push(near);
       for (const piece of pieces.slice(1)) near.observe(piece);
@@ -155,7 +159,7 @@ function colorunePreview(host, sheetText, ask) {
         // Far from the view, a piece is emptied and keeps the height it had.
         const far = new IntersectionObserver((entries) => {
           for (const entry of entries) {
-            const index = pieces.indexOf(entry.target);
+            const index = Number(entry.target.dataset.index);
             if (!entry.isIntersecting && index > 0 && !entry.target.classList.contains('pending')) empty(index);
           }
         }, { root: host, rootMargin: '400% 0px' });
