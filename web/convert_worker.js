@@ -19,8 +19,8 @@
 function coloruneConvertWorker(colorune) {
   'use strict';
   // Lines in a piece of the preview, and pieces at most: a fragment of more
-  // lines than the two allow has longer pieces, so that the page places no
-  // more elements than that.
+  // lines than the two allow has longer pieces after the first, so that the
+  // page places no more elements than that, and shows the first at once.
   const kPieceLines = 300;
   const kMostPieces = 1000;
   // A fragment this long or shorter is sent whole, for the page's text box.
@@ -350,7 +350,7 @@ function coloruneConvertWorker(colorune) {
       }
       if (c === 10) {
         endLine(false);
-        if (++lines === pieceLines && pieces !== null) {
+        if (++lines === (pieces !== null && pieces.length === 0 ? kPieceLines : pieceLines) && pieces !== null) {
           piece.end = i + 1;
           piece.rows = rows;
           pieces.push(piece);

@@ -103,6 +103,12 @@
     return Object.assign(chosen, { tabWidth: width });
   }
 
+  // The fragment of the preview's probe in these options.
+  function probeOf(chosen) {
+    const probe = Object.assign({}, chosen, { utf8: true, lineNumbers: false });
+    return new TextDecoder().decode(colorune.convert(new TextEncoder().encode(colorunePreview.probe), probe));
+  }
+
   // The options as kept across visits and in the address.
   function keepSettings() {
     const values = {};
@@ -171,8 +177,7 @@
     const inline = style.checked;
     const chosen = options(width);
     // The widths and the line height the Worker sizes the preview's pieces by.
-    const probe = Object.assign({}, chosen, { utf8: true, lineNumbers: false });
-    const probeHtml = new TextDecoder().decode(colorune.convert(new TextEncoder().encode(colorunePreview.probe), probe));
+    const probeHtml = probeOf(chosen);
     const layout = preview.layout(probeHtml, inline);
     const job = ++lastJob;
     const what = { job, source, started, typing, inline, probeHtml };
@@ -469,6 +474,8 @@
     ready = true;
     say('Ready: choose or drop files, or type some source.', false);
     convertSource(performance.now(), false);
+    // The measures for the options as they are, while nothing else happens.
+    requestIdleCallback(() => preview.layout(probeOf(options(readTabWidth() || 4)), style.checked));
   }, function (error) {
     say('The converter could not start: ' + error, false);
   });

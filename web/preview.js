@@ -84,6 +84,30 @@ function colorunePreview(host, sheetText, ask) {
     return range;
   }
 
+  // The measures of each kind of fragment (by its probe's HTML), taken once:
+  // the first takes a while, as the browser finds the fonts for them.
+  const measured = new Map();
+  function measure(probeHtml, inline) {
+    probe.sheet.disabled = inline;
+    probe.shown.className = inline ? 'inline' : '';
+    probe.shown.innerHTML = probeHtml;
+    const lines = colorunePreview.probe.split('\n');
+    const starts = [];
+    for (let i = 0, at = 0; i < lines.length; at += lines[i++].length + 1) starts.push(at);
+    const range = (line, length) => rangeOf(probe.shown, starts[line], starts[line] + length).getBoundingClientRect();
+    const width = (line) => range(line, lines[line].length).width / lines[line].length;
+    const top = (line) => range(line, 1).top;
+    const measures = {
+      pre: probe.shown.querySelector('pre') !== null,
+      column: width(0),
+      wide: width(1),
+      half: width(2),
+      lineHeight: (top(lines.length - 2) - top(3)) / (lines.length - 5),
+    };
+    probe.shown.replaceChildren();
+    return measures;
+  }
+
   const preview = {
     onWidthChange: null,
 
@@ -91,25 +115,10 @@ function colorunePreview(host, sheetText, ask) {
     // height of a line, and the width lines wrap in, in a fragment of these
     // options: [probeHtml] is the fragment of colorunePreview.probe.
     layout(probeHtml, inline) {
-      probe.sheet.disabled = inline;
-      probe.shown.className = inline ? 'inline' : '';
-      probe.shown.innerHTML = probeHtml;
-      const lines = colorunePreview.probe.split('\n');
-      const starts = [];
-      for (let i = 0, at = 0; i < lines.length; at += lines[i++].length + 1) starts.push(at);
-      const width = (line) => rangeOf(probe.shown, starts[line], starts[line] + lines[line].length).getBoundingClientRect().width /
-        lines[line].length;
-      const top = (line) => rangeOf(probe.shown, starts[line], starts[line] + 1).getBoundingClientRect().top;
-      const layout = {
-        pre: probe.shown.querySelector('pre') !== null,
-        column: width(0),
-        wide: width(1),
-        half: width(2),
-        lineHeight: (top(lines.length - 2) - top(3)) / (lines.length - 5),
-        available: host.clientWidth - 16,  // inside #shown's padding
-      };
-      probe.shown.replaceChildren();
-      return layout;
+      const key = inline + probeHtml;
+      if (!measured.has(key)) measured.set(key, measure(probeHtml, inline));
+      // inside #shown's padding
+      return Object.assign({ available: host.clientWidth - 16 }, measured.get(key));
     },
 
     // Shows [result] (a conversion the Worker made: its frame, its first
