@@ -77,7 +77,9 @@
       return super.postMessage(message, ...rest);
     }
   };
-  const settled = () => until(() => lastAnswered === lastAsked);
+  // ... and the preview has its pieces in place (the first at once, the others
+  // in the next task).
+  const settled = () => until(() => lastAnswered === lastAsked && view().querySelector('.room') === null);
 
   // The Blobs the page downloads, by file name.
   const downloads = new Map();

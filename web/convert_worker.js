@@ -47,6 +47,14 @@ function coloruneConvertWorker(colorune) {
   let shown = null;           // the last conversion done
 
   const post = (message, transfer) => self.postMessage(message, transfer || []);
+  // How far a conversion is, said at most every 50 ms, or when a stage starts.
+  let said = 0;
+  function progress(job, stage, done, total) {
+    const now = performance.now();
+    if (done > 0 && now - said < 50) return;
+    said = now;
+    post({ type: 'progress', job, stage, done, total });
+  }
   class Stale extends Error {}
   // Lets the messages that came meanwhile in, then goes on unless a newer
   // conversion came among them.
@@ -70,7 +78,7 @@ function coloruneConvertWorker(colorune) {
           if (done) return at === bytes.length ? bytes : bytes.subarray(0, at);
           bytes.set(value.subarray(0, bytes.length - at), at);
           at += value.length;
-          post({ type: 'progress', job: latest, stage: 'Reading', done: at, total: bytes.length });
+          progress(latest, 'Reading', at, bytes.length);
         }
       })());
       for (const id of sources.keys()) if (sources.size > 3) sources.delete(id);
@@ -148,7 +156,7 @@ function coloruneConvertWorker(colorune) {
   function binaryLook(bytes) {
     const start = bytes.subarray(0, kBinaryLook);
     const nul = start.indexOf(0);
-    if (nul >= 0) return 'byte ' + nul.toLocaleString('en') + ' is a NUL';
+    if (nul >= 0) return 'byte ' + nul + ' is a NUL';
     let control = 0;
     for (const b of start) if ((b < 0x20 && (b < 9 || b > 13)) || b === 0x7f) ++control;
     if (control > kBinaryControlShare * start.length) {
@@ -196,7 +204,7 @@ function coloruneConvertWorker(colorune) {
     const parts = [];
     for (let at = 0; at < fragment.length; at += kSlice) {
       parts.push(decoder.decode(fragment.subarray(at, at + kSlice), { stream: at + kSlice < fragment.length }));
-      post({ type: 'progress', job, stage: 'Decoding', done: at, total: fragment.length });
+      progress(job, 'Decoding', at, fragment.length);
       await pause(job);
     }
     return parts.join('');
@@ -333,7 +341,7 @@ function coloruneConvertWorker(colorune) {
     };
     for (let i = from; i < to; ++i) {
       if (i >= nextPause) {
-        post({ type: 'progress', job, stage: 'Measuring', done: i - from, total: to - from });
+        progress(job, 'Measuring', i - from, to - from);
         await pause(job);
         nextPause = i + kSlice;
       }
@@ -412,7 +420,7 @@ function coloruneConvertWorker(colorune) {
     post({ type: 'reading', job, encoding: reading.encoding, note: reading.note, warn: !!reading.warn,
            wide: reading.wide || null, binary: reading.binary || null, size: bytes.length });
     if (reading.binary && !request.anyway) return post({ type: 'binary', job });
-    post({ type: 'progress', job, stage: 'Converting', done: 0, total: 0 });
+    progress(job, 'Converting', 0, 0);
     await pause(job);
     const all = Object.assign({}, options, { utf8: reading.encoding === 'utf-8' });
     const fragment = colorune.convert(reading.bytes, all);

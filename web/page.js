@@ -38,6 +38,7 @@
   // A conversion that takes longer than this shows its progress.
   const kQuietWork = 300;
 
+  const thousands = (n) => String(n).replace(/\B(?=(\d{3})+$)/g, ',');
   const encodingNames = { 'shift_jis': 'Shift_JIS', 'utf-8': 'UTF-8', 'euc-jp': 'EUC-JP', 'windows-1252': 'Windows-1252' };
   const dark = matchMedia('(prefers-color-scheme: dark)');
 
@@ -270,7 +271,7 @@
     previewEnd.hidden = placed === result.heights.length;
     previewEnd.textContent = 'The preview ends here, at the height a browser lays out at most; Copy and Download' +
       ' take all of the fragment.';
-    say('Converted ' + what.source.name + ': ' + what.reading.size.toLocaleString('en') + ' bytes read as ' +
+    say('Converted ' + what.source.name + ': ' + thousands(what.reading.size) + ' bytes read as ' +
         (what.reading.wide ? what.reading.wide + ' (converted as UTF-8)' : encodingNames[result.encoding]) + '.',
         what.typing);
   }

@@ -135,18 +135,21 @@ function colorunePreview(host, sheetText, ask) {
       let inner = shown;
       while (inner.lastElementChild) inner = inner.lastElementChild;
       widths = result.widths;
-      // Every piece in place, empty, with the size given ahead.
-      let total = 0;
-      let count = 0;
-      const html = [];
-      while (count < result.heights.length && (count === 0 || total + result.heights[count] <= kTallest)) {
-        total += result.heights[count];
-        html.push('<span class="piece pending" data-index="' + count + '" style="height: ' + result.heights[count] +
-                  'px; min-width: ' + widths[count] + 'px"></span>');
-        ++count;
+      // Every piece in place, empty, with the size given ahead: the first,
+      // filled, and the room of the others now, the others in that room in
+      // the next task, so that neither task holds the page for long.
+      const piece = (index) => '<span class="piece pending" data-index="' + index + '" style="height: ' +
+        result.heights[index] + 'px; min-width: ' + widths[index] + 'px"></span>';
+      let total = result.heights[0];
+      let count = 1;
+      let widest = 0;
+      while (count < result.heights.length && total + result.heights[count] <= kTallest) {
+        widest = Math.max(widest, widths[count]);
+        total += result.heights[count++];
       }
-      inner.insertAdjacentHTML('beforeend', html.join(''));
-      pieces = [...inner.children];
+      inner.insertAdjacentHTML('beforeend', piece(0) + (count > 1 ? '<span class="room" style="height: ' +
+        (total - result.heights[0]) + 'px; min-width: ' + widest + 'px"></span>' : ''));
+      pieces = [inner.firstElementChild];
 
       // The first piece as it is laid out, measured even where the preview
       // is off screen (where the browser would skip it).
@@ -157,24 +160,16 @@ function colorunePreview(host, sheetText, ask) {
       first.style.contentVisibility = '';
       first.style.containIntrinsicSize = 'auto ' + box.width + 'px auto ' + box.height + 'px';
 
-      const near = new IntersectionObserver((entries) => {
-        for (const entry of entries) if (entry.isIntersecting) want(Number(entry.target.dataset.index));
-      }, { root: host, rootMargin: '100% 0px' });
-      observers.push(near);
-      for (const piece of pieces.slice(1)) near.observe(piece);
-      if (pieces.length <= kAllFilled) {
-        want(1);  // and the others in turn, as each comes
-      } else {
-        // Far from the view, a piece is emptied and keeps the height it had.
-        const far = new IntersectionObserver((entries) => {
-          for (const entry of entries) {
-            const index = Number(entry.target.dataset.index);
-            if (!entry.isIntersecting && index > 0 && !entry.target.classList.contains('pending')) empty(index);
-          }
-        }, { root: host, rootMargin: '400% 0px' });
-        observers.push(far);
-        for (const piece of pieces.slice(1)) far.observe(piece);
-      }
+      setTimeout(() => {
+        if (result.job !== job || count === 1) return;
+        const room = inner.querySelector('.room');
+        const html = [];
+        for (let i = 1; i < count; ++i) html.push(piece(i));
+        room.insertAdjacentHTML('beforebegin', html.join(''));
+        room.remove();
+        pieces = [...inner.children];
+        place();
+      }, 0);
 
       // Once the first piece is painted; a page that is not shown gets no
       // frames, so it is said after a while all the same.
@@ -186,7 +181,7 @@ function colorunePreview(host, sheetText, ask) {
       };
       requestAnimationFrame(() => setTimeout(report, 0));
       setTimeout(report, 500);
-      return pieces.length;
+      return count;
     },
 
     fill(from, index, html) {
@@ -232,6 +227,29 @@ function colorunePreview(host, sheetText, ask) {
     if (index < 0 || index >= pieces.length || asked.has(index)) return;
     asked.add(index);
     ask(job, index);
+  }
+
+  // Fills the pieces near the view, and in a short fragment the others in
+  // turn; in a long one empties those far from the view.
+  function place() {
+    const near = new IntersectionObserver((entries) => {
+      for (const entry of entries) if (entry.isIntersecting) want(Number(entry.target.dataset.index));
+    }, { root: host, rootMargin: '100% 0px' });
+    observers.push(near);
+    for (const piece of pieces.slice(1)) near.observe(piece);
+    if (pieces.length <= kAllFilled) {
+      want(1);  // and the others in turn, as each comes
+    } else {
+      // Far from the view, a piece is emptied and keeps the height it had.
+      const far = new IntersectionObserver((entries) => {
+        for (const entry of entries) {
+          const index = Number(entry.target.dataset.index);
+          if (!entry.isIntersecting && index > 0 && !entry.target.classList.contains('pending')) empty(index);
+        }
+      }, { root: host, rootMargin: '400% 0px' });
+      observers.push(far);
+      for (const piece of pieces.slice(1)) far.observe(piece);
+    }
   }
 
   function empty(index) {
