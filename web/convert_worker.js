@@ -265,8 +265,10 @@ function coloruneConvertWorker(colorune) {
     for (const c of '$\'([{ ' + nbsp) rules[c] = '';
     const table = new Uint8Array(kBreakClasses * kBreakClasses);
     for (let first = 0; first < kBreakClasses; ++first) {
-      const name = first === kWide ? wide : first === kOther ? other : first === kNoBreakSpace ? nbsp : String.fromCharCode(first);
-      for (const second of name in rules ? rules[name] : wide) table[first * kBreakClasses + breakClassOf(second.charCodeAt(0))] = 1;
+      const name = { [kWide]: wide, [kOther]: other, [kNoBreakSpace]: nbsp }[first] || String.fromCharCode(first);
+      for (const second of name in rules ? rules[name] : wide) {
+        table[first * kBreakClasses + breakClassOf(second.charCodeAt(0))] = 1;
+      }
     }
     return table;
   })();
@@ -284,11 +286,10 @@ function coloruneConvertWorker(colorune) {
 
   // Cuts the fragment's body (between the frame's opening and closing text)
   // into pieces of kPieceLines lines (or more: see kMostPieces), each with the
-  // elements open where it starts, and gives each its height and its widest
-  // line in px for [layout]:
-  // with pre no line wraps; without it a line wraps where kWrapsBefore says,
-  // in a box as wide as the preview or as the widest part that cannot wrap.
-  // One pass, and without pre a first pass for that widest part.
+  // elements open where it starts, and gives each its height and its width in
+  // px for [layout]: with pre no line wraps; without it a line wraps where
+  // kWrapsBefore says, in a box as wide as the preview or as the widest part
+  // that cannot wrap. One pass, and without pre a first pass for that part.
   async function cut(html, from, to, layout, job) {
     let lines = 0;
     for (let at = html.indexOf('\n', from); at >= 0 && at < to; at = html.indexOf('\n', at + 1)) ++lines;
@@ -358,7 +359,9 @@ function coloruneConvertWorker(colorune) {
       }
       if (c === 10) {
         endLine(false);
-        if (++lines === (pieces !== null && pieces.length === 0 ? kPieceLines : pieceLines) && pieces !== null) {
+        ++lines;
+        // The first piece has kPieceLines lines, the others pieceLines.
+        if (pieces !== null && lines === (pieces.length === 0 ? kPieceLines : pieceLines)) {
           piece.end = i + 1;
           piece.rows = rows;
           pieces.push(piece);
@@ -459,7 +462,8 @@ function coloruneConvertWorker(colorune) {
     const styled = colorune.convert(shown.reading.bytes, Object.assign({}, shown.options, { style: true }));
     const decoder = new TextDecoder(shown.reading.encoding);
     return {
-      html: new Blob(['<table><tbody><tr><td>' + decoder.decode(styled) + '</td></tr></tbody></table>'], { type: 'text/html' }),
+      html: new Blob(['<table><tbody><tr><td>' + decoder.decode(styled) + '</td></tr></tbody></table>'],
+                     { type: 'text/html' }),
       text: new Blob([new TextDecoder(shown.reading.encoding).decode(shown.reading.bytes)], { type: 'text/plain' }),
     };
   }
@@ -471,7 +475,8 @@ function coloruneConvertWorker(colorune) {
       if (request.type === 'convert') {
         await convert(request);
       } else if (shown === null || request.job !== shown.job) {
-        post({ type: 'failed', job: request.job, request: request.request, stale: true, message: 'no such conversion' });
+        post({ type: 'failed', job: request.job, request: request.request, stale: true,
+               message: 'no such conversion' });
       } else if (request.type === 'piece') {
         post({ type: 'piece', job: request.job, index: request.index, html: pieceHtml(request.index) });
       } else if (request.type === 'layout') {
@@ -486,7 +491,8 @@ function coloruneConvertWorker(colorune) {
       }
     } catch (error) {
       if (error instanceof Stale) return;
-      post({ type: 'failed', job: request.job, request: request.request, message: String(error && error.message || error) });
+      post({ type: 'failed', job: request.job, request: request.request,
+             message: String((error && error.message) || error) });
     }
   };
 }

@@ -132,7 +132,7 @@
   function showProgress(stage, done, total) {
     if (progress.hidden) return;
     if (total > 0) progress.value = done / total; else progress.removeAttribute('value');
-    progress.title = stage;
+    timing.textContent = stage + '…';
   }
   function endProgress() {
     clearTimeout(quietTimer);
@@ -465,13 +465,29 @@
     save(new Blob([head, blob, '\n</body>\n</html>\n'], { type: 'text/html' }), fileName(done) + '.page.html');
   });
 
+  // A Worker that fails (out of memory, say) is replaced, and what it was
+  // doing is given up.
+  function startWorker() {
+    worker = colorune.startWorker(coloruneConvertWorker);
+    worker.onmessage = (event) => received(event.data);
+    worker.onerror = (event) => {
+      event.preventDefault();
+      worker.terminate();
+      for (const { reject } of waiting.values()) reject(new Error(event.message));
+      waiting.clear();
+      ++lastJob;
+      settle(null);
+      clearOutput();
+      say('The conversion failed: ' + event.message, false);
+      startWorker();
+    };
+  }
+
   restoreSettings();
   readTabWidth();
   describePreview();
   colorune.ready.then(function () {
-    worker = colorune.startWorker(coloruneConvertWorker);
-    worker.onmessage = (event) => received(event.data);
-    worker.onerror = (event) => say('The converter stopped: ' + event.message, false);
+    startWorker();
     ready = true;
     say('Ready: choose or drop files, or type some source.', false);
     convertSource(performance.now(), false);
