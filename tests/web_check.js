@@ -757,10 +757,18 @@
     await giveFile(sjis.name, bytesOf(sjis.input));
     const page = document.documentElement;
     if (page.scrollWidth > page.clientWidth) problems.push('at ' + innerWidth + ' px the page is ' + page.scrollWidth + ' px wide');
-    for (const code of document.querySelectorAll('label code')) {
-      const rects = [...code.getClientRects()];
-      if (rects.length > 1) problems.push('at ' + innerWidth + ' px "' + code.textContent + '" breaks');
+    // The options' boxes at every width from 150 px to 450: wherever a line of
+    // a label ends, it does not end inside a letter's "-s".
+    const groups = document.querySelector('.groups');
+    const broken = new Set();
+    for (let width = 150; width <= 450; width += 2) {
+      groups.style.width = width + 'px';
+      for (const code of groups.querySelectorAll('label code')) {
+        if (code.getClientRects().length > 1) broken.add('"' + code.textContent + '" at ' + width + ' px');
+      }
     }
+    groups.style.width = '';
+    if (broken.size > 0) problems.push('an option\'s letter breaks: ' + [...broken].slice(0, 3).join(', '));
   }
 
   colorune.ready.then(async function () {
