@@ -2,9 +2,10 @@
 // bench/web_bench.sh (which defines benchSource, the bytes of a file of real
 // code): with a 50 MB file converting, the longest wait of the page's thread
 // (what a key or a click would wait for) and the time an option's click and a
-// key in the text box take to be handled; typing in a 1.8 MB text, a key's
-// cost in the page's text box against a bare text box beside it, and the
-// longest wait while that text converts. Writes its lines into #result.
+// key in the text box take to be handled, and the layout shift; typing in a
+// 1.8 MB text, a key's cost in the page's text box against a bare text box
+// beside it, and the longest wait while that text converts. Writes its lines
+// into #result.
 (function () {
   'use strict';
   const $ = (id) => document.getElementById(id);
@@ -63,6 +64,29 @@
 
   const ms = (x) => x.toFixed(1) + ' ms';
 
+  // The layout shifts from shifts() until its stop(), as the browser counts
+  // them (those within 500 ms of an input aside), and the elements moved.
+  function shifts() {
+    let total = 0;
+    const moved = new Set();
+    const observer = new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) {
+        if (entry.hadRecentInput) continue;
+        total += entry.value;
+        for (const source of entry.sources || []) {
+          const node = source.node;
+          if (node) moved.add(node.id ? '#' + node.id : node.nodeName.toLowerCase() + ' "' + node.textContent.trim().slice(0, 20) + '"');
+        }
+      }
+    });
+    observer.observe({ type: 'layout-shift' });
+    return () => {
+      observer.takeRecords();
+      observer.disconnect();
+      return total.toFixed(3) + (moved.size ? ' (' + [...moved].join(', ') + ')' : '');
+    };
+  }
+
   async function run() {
     await until(() => status.textContent.startsWith('Ready'));
     const lines = [];
@@ -72,6 +96,7 @@
     // An option's click while a 50 MB file converts.
     await sleep(100);
     let stop = waits();
+    const stopShifts = shifts();
     let start = performance.now();
     giveFile(transfer.files);
     await sleep(500);
@@ -79,7 +104,7 @@
     await until(() => status.textContent.startsWith('Converted large.c'));
     lines.push('50 MB file: converted and shown in ' + ms(performance.now() - start) + ' (with a click after 500 ms);' +
                ' longest wait of the page\'s thread ' + ms(stop()) + '; the click handled in ' + ms(clickSync) +
-               ', its frame after ' + ms(clickFrame));
+               ', its frame after ' + ms(clickFrame) + '; layout shift ' + stopShifts());
 
     // A key in the text box while it converts again.
     stop = waits();

@@ -745,9 +745,28 @@
     location.reload();
     await new Promise(() => {});  // the page goes
   }
-  function checkSettingsRestored() {
+  async function checkSettingsRestored() {
     if (!$('line-numbers').checked || $('modern').checked) problems.push('after a reload: the options are forgotten');
     if ($('tab-width').value !== '3') problems.push('after a reload: the tab width is ' + $('tab-width').value + ', not the address\'s 3');
+    // The first file's note on its encoding, which comes once the file is
+    // read, moves none of the options in view.
+    const options = $('options-heading').parentElement;
+    $('encoding').scrollIntoView({ block: 'start' });
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const moved = new Set();
+    const observe = (list) => {
+      for (const entry of list.getEntries()) {
+        for (const { node } of entry.sources) if (node && options.contains(node)) moved.add(node.textContent.trim().slice(0, 20));
+      }
+    };
+    const observer = new PerformanceObserver(observe);
+    observer.observe({ type: 'layout-shift' });
+    await giveFile('first.c', new TextEncoder().encode('int first;\n'));
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    await sleep(100);
+    observe({ getEntries: () => observer.takeRecords() });
+    observer.disconnect();
+    if (moved.size > 0) problems.push('the first file\'s encoding note moved the options: ' + [...moved].join(', '));
   }
 
   // At a phone's width (the page runs at 320 px): no horizontal scroll, and an
@@ -780,7 +799,7 @@
     if (carried !== null) {  // the settings' check, after its reload
       sessionStorage.removeItem(kCarried);
       problems.push(...JSON.parse(carried));
-      checkSettingsRestored();
+      await checkSettingsRestored();
     } else if (pass === 'dark') {  // the look for a reader who prefers dark
       await checkPreviewIsolated(sjis);
     } else if (pass === 'narrow') {
