@@ -776,6 +776,16 @@
     await giveFile(sjis.name, bytesOf(sjis.input));
     const page = document.documentElement;
     if (page.scrollWidth > page.clientWidth) problems.push('at ' + innerWidth + ' px the page is ' + page.scrollWidth + ' px wide');
+    // Every choice of a list is read whole in it.
+    const measure = document.createElement('canvas').getContext('2d');
+    for (const select of document.querySelectorAll('select')) {
+      if (select.offsetParent === null) continue;
+      measure.font = getComputedStyle(select).font;
+      for (const option of select.options) {
+        const room = select.clientWidth - 28;  // the arrow's and the padding's room
+        if (measure.measureText(option.text).width > room) problems.push('at ' + innerWidth + ' px "' + option.text + '" is cut');
+      }
+    }
     // The options' boxes at every width from 150 px to 450: wherever a line of
     // a label ends, it does not end inside a letter's "-s".
     const groups = document.querySelector('.groups');
