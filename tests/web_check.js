@@ -92,12 +92,12 @@
   HTMLAnchorElement.prototype.click = function () {
     if (downloads.has(this.href)) downloads.set(this.download, downloads.get(this.href));
   };
-  // A downloaded page: its head (up to <body>) and tail as text, and the
+  // A downloaded page: its head (up to <body ...>) and tail as text, and the
   // [length] bytes between.
   function splitPage(page, length) {
     const ascii = new TextDecoder('ascii');
-    let start = 0;
-    while (start < page.length && ascii.decode(page.subarray(Math.max(0, start - 7), start)) !== '<body>\n') ++start;
+    const head = /^[^]*?<body[^>]*>\n/.exec(ascii.decode(page.subarray(0, 65536)));
+    const start = head ? head[0].length : page.length;
     return [ascii.decode(page.subarray(0, start)), page.subarray(start, start + length), ascii.decode(page.subarray(start + length))];
   }
   async function download(button, name) {
@@ -141,6 +141,7 @@
   function setOptions(o) {
     for (const box of document.querySelectorAll('input[data-option]')) box.checked = !!o[box.dataset.option];
     $('tab-width').value = String(o.tabWidth || 4);
+    $('markup').value = o.markup || 'colorune';
   }
   // A control changed as the user changes it, and the conversion it starts.
   async function change(control, value) {
@@ -483,15 +484,23 @@
   }
 
   // The preview shows a fragment as it looks where it is used: the plain one on
-  // a page that links colorune.css alone and supports a dark scheme, the -s
-  // one on a page with no style sheet; and every part is legible on what it
-  // stands on (also for a reader who prefers dark, when the check runs so,
-  // where the page around the code box is dark too, or says why not).
+  // a page that links colorune.css alone and supports a dark scheme (in
+  // another markup, with the page's colours for its classes too, and the theme
+  // a site would bring named), the -s one on a page with no style sheet; and
+  // every part is legible on what it stands on (also for a reader who prefers
+  // dark, when the check runs so, where the page around the code box is dark
+  // too, or says why not).
   async function checkPreviewIsolated(sjis) {
     const properties = ['color', 'backgroundColor', 'fontFamily', 'fontSize', 'fontWeight', 'fontStyle', 'borderTopColor', 'paddingLeft'];
-    const selectors = ['pre', 'code', '.keyword', '.comment', '.string', '.preprocessor', '.lineno'];
+    const selectorsOf = {
+      colorune: ['pre', 'code', '.keyword', '.comment', '.string', '.preprocessor', '.lineno'],
+      hljs: ['pre', 'code', '.hljs-keyword', '.hljs-comment', '.hljs-string', '.hljs-meta', '.hljs-ln', '.hljs-number'],
+      pygments: ['.highlight', '.k', '.c', '.s', '.cp', '.linenos', '.m'],
+    };
     for (const o of [{}, { lineNumbers: true }, { noPre: true, lineNumbers: true }, { style: true, lineNumbers: true },
-                     { style: true, noPre: true }, { lineNumbers: true }]) {
+                     { style: true, noPre: true }, { markup: 'hljs', lineNumbers: true, fine: true },
+                     { markup: 'pygments', noPre: true, lineNumbers: true, fine: true }, { lineNumbers: true }]) {
+      const selectors = selectorsOf[o.markup || 'colorune'];
       setOptions(o);
       const what = JSON.stringify(o);
       if (!(await giveFile(sjis.name, bytesOf(sjis.input)))) return problems.push(what + ': not converted');
@@ -504,6 +513,7 @@
       const loaded = new Promise((resolve) => frame.addEventListener('load', resolve, { once: true }));
       frame.srcdoc = '<!DOCTYPE html><html><head><meta charset="utf-8">' +
         (o.style ? '' : '<meta name="color-scheme" content="light dark"><link rel="stylesheet" href="colorune.css">') +
+        (o.markup && !o.style ? '<style>' + coloruneSheets.markups + '</style>' : '') +
         '</head><body>' + $('fragment').value + '</body></html>';
       document.body.appendChild(frame);
       await loaded;
@@ -523,7 +533,10 @@
       }
       // For a reader who prefers dark, no white frame around a dark code box:
       // the page around it is as dark, or (-s) the note says it stays light.
-      const code = view().querySelector('code');
+      const code = view().querySelector('code') || view().querySelector('.highlight > pre') || view().querySelector('.highlight');
+      if (o.markup && !$('preview-note').textContent.includes({ hljs: 'highlight.js', pygments: 'Pygments' }[o.markup])) {
+        problems.push(what + ': the note does not say which theme a site brings: ' + $('preview-note').textContent);
+      }
       if (pass === 'dark' && !o.style && contrast(backgroundOf(view()), backgroundOf(code)) > 1.5) {
         problems.push(what + ': the frame ' + backgroundOf(view()) + ' around the code box ' + backgroundOf(code));
       }

@@ -19,6 +19,7 @@
   // A check box for each flag, data-option its name in colorune.convert's options.
   const flagBoxes = [...document.querySelectorAll('input[data-option]')];
   const style = $('style');
+  const markup = $('markup');
   const tabWidth = $('tab-width');
   const tabWidthNote = $('tab-width-note');
   const status = $('status');
@@ -62,7 +63,7 @@
   let typingTimer = 0;
   let textArrived = null;     // when the page got the text of a paste or a drop
 
-  const preview = colorunePreview($('preview'), coloruneSheets.colorune,
+  const preview = colorunePreview($('preview'), coloruneSheets,
                                   (job, index) => worker.postMessage({ type: 'piece', job, index }));
 
   // The status: said at once for what the user did, but while text is typed
@@ -101,8 +102,10 @@
   function options(width) {
     const chosen = {};
     for (const box of flagBoxes) chosen[box.dataset.option] = box.checked;
-    return Object.assign(chosen, { tabWidth: width });
+    return Object.assign(chosen, { tabWidth: width, markup: markup.value });
   }
+  // What the preview shows the fragment with: its sheets, or inline styles.
+  const look = (chosen) => ({ inline: chosen.style, markup: chosen.markup });
 
   // The fragment of the preview's probe in these options.
   function probeOf(chosen) {
@@ -115,6 +118,7 @@
     const values = {};
     for (const box of flagBoxes) values[box.dataset.option] = box.checked ? '1' : '0';
     values.tabWidth = tabWidth.value;
+    values.markup = markup.value;
     values.encoding = chosenEncoding || 'guess';
     coloruneSettings.keep(values);
   }
@@ -125,6 +129,7 @@
       if (value === '1' || value === '0') box.checked = value === '1';
     }
     if (typeof values.tabWidth === 'string') tabWidth.value = values.tabWidth;
+    if ([...markup.options].some((option) => option.value === values.markup)) markup.value = values.markup;
     if (values.encoding in encodingNames) chosenEncoding = values.encoding;
     encoding.value = chosenEncoding || 'guess';
   }
@@ -151,9 +156,14 @@
     for (const button of buttons) button.disabled = true;
   }
 
+  // The theme a site brings for each of the other markups.
+  const themes = { hljs: 'a highlight.js theme', pygments: 'a Pygments style', prism: 'a Prism theme' };
   function describePreview() {
     previewNote.textContent = style.checked
       ? 'As a page with no style sheet, a mail or an editor shows it: light, whatever your browser\'s colour scheme.'
+      : markup.value !== 'colorune'
+        ? 'In colorune\'s colours for the classes of this markup. A site that uses it brings its own: ' +
+          themes[markup.value] + '.'
       : dark.matches
         ? 'As a page that links colorune.css and supports a dark scheme (color-scheme: light dark) shows it to a' +
           ' reader who prefers dark, as you do.'
@@ -175,13 +185,12 @@
       say('Not converted: the tab width is a whole number from 1 to 99.', false);
       return;
     }
-    const inline = style.checked;
     const chosen = options(width);
     // The widths and the line height the Worker sizes the preview's pieces by.
     const probeHtml = probeOf(chosen);
-    const layout = preview.layout(probeHtml, inline);
+    const layout = preview.layout(probeHtml, look(chosen));
     const job = ++lastJob;
-    const what = { job, source, started, typing, inline, probeHtml };
+    const what = { job, source, started, typing, look: look(chosen), probeHtml };
     if (newest === null || newest.settled) {
       newest = { settled: false };
       newest.promise = new Promise((resolve) => { newest.resolve = resolve; });
@@ -252,7 +261,7 @@
   }
 
   function show(result, what) {
-    shown = { job: result.job, source: what.source, encoding: result.encoding, inline: what.inline,
+    shown = { job: result.job, source: what.source, encoding: result.encoding, look: what.look,
               probeHtml: what.probeHtml, wide: what.reading.wide, text: result.text };
     if (result.text !== null) {
       fragmentText.value = result.text;
@@ -265,7 +274,7 @@
     }
     for (const button of buttons) button.disabled = false;
     describePreview();
-    const placed = preview.show(result, what.inline, () => {
+    const placed = preview.show(result, what.look, () => {
       timing.textContent = 'Shown in ' + (performance.now() - what.started).toFixed(0) + ' ms.';
     });
     previewEnd.hidden = placed === result.heights.length;
@@ -371,7 +380,7 @@
     keepSettings();
     if (source !== null && !source.typed) convertSource(performance.now(), false);
   });
-  for (const control of [...flagBoxes, tabWidth]) {
+  for (const control of [...flagBoxes, markup, tabWidth]) {
     control.addEventListener(control === tabWidth ? 'input' : 'change', function () {
       keepSettings();
       convertSource(performance.now(), false);
@@ -380,7 +389,7 @@
   dark.addEventListener('change', describePreview);
   preview.onWidthChange = function () {
     if (shown === null || shown.job !== lastJob) return;
-    worker.postMessage({ type: 'layout', job: shown.job, layout: preview.layout(shown.probeHtml, shown.inline) });
+    worker.postMessage({ type: 'layout', job: shown.job, layout: preview.layout(shown.probeHtml, shown.look) });
   };
 
   // Puts [items] (type to a Blob, or a Promise of one) on the clipboard: by
@@ -449,8 +458,8 @@
   });
 
   // A whole HTML document around the fragment's bytes: the charset they are
-  // in, the sheet (none with inline styles), the source's name as its title
-  // (in ASCII, whatever the charset).
+  // in, the sheets the preview has (none with inline styles), the source's
+  // name as its title (in ASCII, whatever the charset).
   $('download-page').addEventListener('click', async function () {
     flushTyping();
     const blob = await blobOf('fragment');
@@ -459,9 +468,12 @@
     const ascii = (text) => text.replace(/[^\x20-\x7e]|[<>&"]/gu, (c) => '&#' + c.codePointAt(0) + ';');
     const head = '<!DOCTYPE html>\n<html>\n<head>\n<meta charset="' + charset[done.encoding] + '">\n' +
       '<meta name="viewport" content="width=device-width, initial-scale=1">\n' +
-      (done.inline ? '' : '<meta name="color-scheme" content="light dark">\n') +
+      (done.look.inline ? '' : '<meta name="color-scheme" content="light dark">\n') +
       '<title>' + ascii(fileName(done)) + '</title>\n' +
-      (done.inline ? '' : '<style>\n' + coloruneSheets.colorune + '</style>\n') + '</head>\n<body>\n';
+      (done.look.inline ? '' : '<style>\n' + coloruneSheets.colorune + '</style>\n') +
+      (done.look.inline || done.look.markup === 'colorune' ? '' : '<style>\n' + coloruneSheets.markups + '</style>\n') +
+      // colorune.css knows its fragment by a class around it, whatever it holds.
+      '</head>\n<body' + (done.look.markup === 'colorune' ? ' class="colorune"' : '') + '>\n';
     save(new Blob([head, blob, '\n</body>\n</html>\n'], { type: 'text/html' }), fileName(done) + '.page.html');
   });
 
@@ -492,7 +504,10 @@
     say('Ready: choose or drop files, or type some source.', false);
     convertSource(performance.now(), false);
     // The measures for the options as they are, while nothing else happens.
-    requestIdleCallback(() => preview.layout(probeOf(options(readTabWidth() || 4)), style.checked));
+    requestIdleCallback(() => {
+      const chosen = options(readTabWidth() || 4);
+      preview.layout(probeOf(chosen), look(chosen));
+    });
   }, function (error) {
     say('The converter could not start: ' + error, false);
   });

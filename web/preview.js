@@ -1,6 +1,7 @@
 // The preview: the fragment as a page shows it, in a shadow root of its own
-// with colorune.css alone (or, with inline styles, with no sheet at all), out
-// of reach of the converter page's own style. A long fragment is shown in
+// with colorune.css alone (in another markup, -c, with the page's own colours
+// for its classes too; with inline styles, with no sheet at all), out of reach
+// of the converter page's own style. A long fragment is shown in
 // pieces of lines, every piece in place from the start with its size given
 // ahead (the Worker measures the lines from widths measured here), so that
 // the scroll bar is right at once, End lands at the end and nothing moves as
@@ -8,16 +9,18 @@
 // fragment only those, and pieces far from the view are emptied again, so
 // that the page holds a few thousand nodes whatever the file's size.
 //
-//   const preview = colorunePreview(host, sheetText, ask)
-//     ask(job, index): the page asks the Worker for a piece; its HTML comes
-//     back to preview.fill(job, index, html).
-//   preview.layout(probeHtml, inline)   the measures for a conversion
-//   preview.show(result, inline, painted) shows a conversion's first piece
+//   const preview = colorunePreview(host, sheets, ask)
+//     sheets: the texts of colorune.css and of the markups' sheet
+//     ({colorune, markups}); ask(job, index): the page asks the Worker for a
+//     piece; its HTML comes back to preview.fill(job, index, html).
+//   A look is {inline, markup}: inline styles (-s), the markup's name (-c).
+//   preview.layout(probeHtml, look)     the measures for a conversion
+//   preview.show(result, look, painted) shows a conversion's first piece
 //                                       and places the others
 //   preview.resize(heights, widths)     new sizes for the pieces not filled
 //   preview.clear()
 //   preview.onWidthChange = () => ...   for new sizes when lines wrap (-p)
-function colorunePreview(host, sheetText, ask) {
+function colorunePreview(host, sheets, ask) {
   'use strict';
   // Up to this many pieces are all filled (so that the browser's Find sees
   // every line); beyond it only those near the view.
@@ -43,16 +46,28 @@ function colorunePreview(host, sheetText, ask) {
     '.piece { display: block; }' +
     '.piece:not(.pending) { content-visibility: auto; }';
 
-  // A shadow root with the sheet and the page around the fragment, marked as
-  // colorune's: colorune.css knows its fragment by the elements right inside
-  // its code, where the pieces stand here.
+  // A shadow root with the sheets and the page around the fragment.
   function page(into) {
     const shadow = into.attachShadow({ mode: 'open' });
-    shadow.innerHTML = '<style></style><style>' + frameStyle + '</style><div class="colorune"><div id="shown"></div></div>';
-    shadow.firstChild.textContent = sheetText;
-    return { sheet: shadow.firstChild, shown: shadow.getElementById('shown') };
+    shadow.innerHTML = '<style></style><style></style><style>' + frameStyle + '</style><div id="shown"></div>';
+    const [sheet, markups] = shadow.querySelectorAll('style');
+    sheet.textContent = sheets.colorune;
+    markups.textContent = sheets.markups;
+    const shown = shadow.getElementById('shown');
+    // The sheets a look takes, and the fragment's frame marked as colorune's
+    // (colorune.css knows its fragment by its elements right inside its code,
+    // where the pieces stand here).
+    const dress = (look, frame) => {
+      sheet.disabled = look.inline;
+      markups.disabled = look.inline || look.markup === 'colorune';
+      shown.className = look.inline ? 'inline' : '';
+      if (look.markup === 'colorune') {
+        for (const element of frame.querySelectorAll('pre, code')) element.classList.add('colorune');
+      }
+    };
+    return { shown, dress };
   }
-  const { sheet, shown } = page(host);
+  const { shown, dress } = page(host);
   // The measures are taken in a page of the same kind out of sight, so that
   // what is shown does not change before the conversion it is for is done.
   const measuring = document.createElement('div');
@@ -87,10 +102,9 @@ function colorunePreview(host, sheetText, ask) {
   // The measures of each kind of fragment (by its probe's HTML), taken once:
   // the first takes a while, as the browser finds the fonts for them.
   const measured = new Map();
-  function measure(probeHtml, inline) {
-    probe.sheet.disabled = inline;
-    probe.shown.className = inline ? 'inline' : '';
+  function measure(probeHtml, look) {
     probe.shown.innerHTML = probeHtml;
+    probe.dress(look, probe.shown);
     const lines = colorunePreview.probe.split('\n');
     const starts = [];
     for (let i = 0, at = 0; i < lines.length; at += lines[i++].length + 1) starts.push(at);
@@ -114,9 +128,9 @@ function colorunePreview(host, sheetText, ask) {
     // The widths of a column, of a wide and of a half-width character, the
     // height of a line, and the width lines wrap in, in a fragment of these
     // options: [probeHtml] is the fragment of colorunePreview.probe.
-    layout(probeHtml, inline) {
-      const key = inline + probeHtml;
-      if (!measured.has(key)) measured.set(key, measure(probeHtml, inline));
+    layout(probeHtml, look) {
+      const key = look.inline + look.markup + probeHtml;
+      if (!measured.has(key)) measured.set(key, measure(probeHtml, look));
       // inside #shown's padding
       return Object.assign({ available: host.clientWidth - 16 }, measured.get(key));
     },
@@ -125,13 +139,12 @@ function colorunePreview(host, sheetText, ask) {
     // piece, every piece's height and width) and calls [painted] once the
     // first piece is on screen. Says how many pieces have a place (fewer than
     // all where the preview would be too tall).
-    show(result, inline, painted) {
+    show(result, look, painted) {
       preview.clear();
       job = result.job;
       host.tabIndex = 0;
-      sheet.disabled = inline;
-      shown.className = inline ? 'inline' : '';
       shown.innerHTML = result.frame.open + result.frame.close;
+      dress(look, shown);
       let inner = shown;
       while (inner.lastElementChild) inner = inner.lastElementChild;
       widths = result.widths;
