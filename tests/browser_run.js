@@ -9,7 +9,8 @@
 // profile goes only once every process of the group has gone. The verdict is
 // the page's alone: a profile that cannot be removed is a warning.
 //
-//   [COLORUNE_COLOR_SCHEME=dark] node tests/browser_run.js CHROMIUM URL EXPRESSION PLACEHOLDER SECONDS [SHOT.png WIDTH HEIGHT]
+//   [COLORUNE_COLOR_SCHEME=dark] [COLORUNE_PHONE=WIDTHxHEIGHT] \
+//     node tests/browser_run.js CHROMIUM URL EXPRESSION PLACEHOLDER SECONDS [SHOT.png WIDTH HEIGHT]
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -122,15 +123,20 @@ async function finish(value, code) {
 }
 
 (async () => {
-  // COLORUNE_COLOR_SCHEME=dark: the page as a reader who prefers dark sees it.
+  // COLORUNE_COLOR_SCHEME=dark: the page as a reader who prefers dark sees it;
+  // COLORUNE_PHONE=320x640: as a phone of that size shows it (a window is
+  // never that narrow).
   const scheme = process.env.COLORUNE_COLOR_SCHEME;
-  const created = await send('Target.createTarget', { url: scheme ? 'about:blank' : url });
+  const phone = /^([0-9]+)x([0-9]+)$/.exec(process.env.COLORUNE_PHONE || '');
+  const created = await send('Target.createTarget', { url: scheme || phone ? 'about:blank' : url });
   const attached = await send('Target.attachToTarget', { targetId: created.result.targetId, flatten: true });
   const session = attached.result.sessionId;
-  if (scheme) {
-    await send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: scheme }] }, session);
-    await send('Page.navigate', { url }, session);
+  if (scheme) await send('Emulation.setEmulatedMedia', { features: [{ name: 'prefers-color-scheme', value: scheme }] }, session);
+  if (phone) {
+    await send('Emulation.setDeviceMetricsOverride',
+               { width: Number(phone[1]), height: Number(phone[2]), deviceScaleFactor: 2, mobile: true }, session);
   }
+  if (scheme || phone) await send('Page.navigate', { url }, session);
   const deadline = Date.now() + 1000 * Number(seconds);
   let value = placeholder;
   let answer = null;

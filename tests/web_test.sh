@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the converter page with emscripten and checks it in headless Chromium:
 # its script converts the golden inputs as the native program does, byte for
-# byte, in several sets of options, and a file given to its file input shows
-# highlighted in the preview, with the decoded fragment as its copy text
-# (tests/web_check.js). Also takes docs/web_page.png's screenshot.
+# byte, in several sets of options, and the page does what its users do with it
+# (tests/web_check.js), at its size, for a reader who prefers dark, and on a
+# phone. Also takes docs/web_page.png's screenshot.
 #   tests/web_test.sh SOURCE_DIR WORK_DIR NATIVE_PROGRAM
 # Exit status 77 (skipped) without emscripten or Chromium.
 set -euo pipefail
@@ -85,6 +85,13 @@ if [ "$verdict" != "PASS" ]; then
   exit 1
 fi
 echo "ok: the preview, for a reader who prefers dark"
+verdict=$(COLORUNE_PHONE=320x640 run_page "file://$work/checked/index.html#narrow")
+if [ "$verdict" != "PASS" ]; then
+  echo "FAILED: the page on a phone, 320 px wide:"
+  echo "$verdict"
+  exit 1
+fi
+echo "ok: the page on a phone, 320 px wide"
 
 # The screenshot: the example file given to the page, with line numbers.
 rm -rf "$work/shot"

@@ -2,12 +2,18 @@
 //   colorune.ready                  a Promise that resolves (to colorune) once it can convert;
 //   colorune.convert(bytes, options) the fragment's bytes (a Uint8Array) for the
 //                                    source bytes (a Uint8Array), exactly what the
-//                                    program writes for them.
+//                                    program writes for them;
+//   colorune.startWorker(main)       a Worker that runs this script, with the
+//                                    WebAssembly compiled here, and then
+//                                    main(colorune) (a function that uses no
+//                                    names from around it: its text is what
+//                                    the Worker gets).
 // options: those of the npm package: tabWidth (-t, 1 to 99, default 4), markup
 // (-c: 'colorune', 'hljs', 'pygments' or 'prism', default 'colorune') and the
 // flags (lineNumbers for -l ...), whose names and bits the module gives from
 // the library's table of options; any left out is off.
-var colorune = (function () {
+// This closes the function that web/script_start.js opens.
+return (function () {
   'use strict';
   let module = null;
   let flags = null;  // { lineNumbers: 1, ... }
@@ -30,7 +36,14 @@ var colorune = (function () {
     return markups.get(name);
   }
 
-  api.ready = createColoruneModule().then(function (instance) {
+  // In a Worker the Module handed over is instantiated, not compiled again.
+  const settings = compiled ? {
+    instantiateWasm: (imports, receive) => {
+      globalThis.WebAssembly.instantiate(compiled, imports).then(receive);
+      return {};
+    },
+  } : {};
+  api.ready = createColoruneModule(settings).then(function (instance) {
     module = instance;
     const json = instance._colorune_js_option_flags();
     flags = JSON.parse(new TextDecoder().decode(instance.HEAPU8.subarray(json, instance.HEAPU8.indexOf(0, json))));
@@ -64,5 +77,19 @@ var colorune = (function () {
     return fragment;
   };
 
+  api.startWorker = function (main) {
+    if (module === null) throw new Error('colorune.startWorker: not ready yet (wait for colorune.ready)');
+    const text = 'self.onmessage = function (event) {\n' +
+      '  self.onmessage = null;\n' +
+      '  (' + main + ')((' + coloruneScript + ')(event.data));\n' +
+      '};\n';
+    const url = URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+    const worker = new Worker(url);
+    URL.revokeObjectURL(url);
+    worker.postMessage(compiled || compiledHere);
+    return worker;
+  };
+
   return api;
+})();
 })();
