@@ -114,7 +114,7 @@ def main():
     parser.add_argument("--blocks", type=int, default=200)
     parser.add_argument("--pages", type=int, default=20)
     parser.add_argument("--builds", type=int, default=5, help="builds of each kind, interleaved; the best counts")
-    parser.add_argument("--seed", type=int, default=39)
+    parser.add_argument("--random-start", type=int, default=39)
     parser.add_argument("--project", type=Path, help="a Sphinx project to build instead of one made from the corpus")
     parser.add_argument("--reading", choices=("fine", "modern", "classic"), help="colorune's reading")
     arguments = parser.parse_args()
@@ -126,7 +126,7 @@ def main():
         else:
             source = scratch / "project"
             source.mkdir()
-            make_project(arguments.corpus, source, arguments.blocks, arguments.pages, random.Random(arguments.seed))
+            make_project(arguments.corpus, source, arguments.blocks, arguments.pages, random.Random(arguments.random_start))
 
         blocks = []
         builds = {"Pygments": [], "colorune": []}

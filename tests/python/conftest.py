@@ -10,7 +10,7 @@ import pytest
 SOURCE_DIR = Path(os.environ.get("COLORUNE_SOURCE_DIR", Path(__file__).resolve().parents[2]))
 PROGRAM = os.environ.get("COLORUNE_PROGRAM", str(SOURCE_DIR / "build" / "colorune"))
 CORPUS = Path(os.environ.get("COLORUNE_CORPUS", SOURCE_DIR.parent / "shared" / "corpus"))
-SEED = int(os.environ.get("COLORUNE_SEED", random.randrange(1 << 30)))
+RANDOM_START = int(os.environ.get("COLORUNE_RANDOM_START", random.randrange(1 << 30)))
 
 
 def program(path, arguments):
@@ -21,17 +21,17 @@ def program(path, arguments):
 
 def sources(count):
     """[count] C and C++ files: the golden inputs, and files of the real code
-    corpus where it is at hand, chosen by the run's seed (printed on failure)."""
+    corpus where it is at hand, chosen by the run's random start (printed on failure)."""
     golden = sorted(p for p in (SOURCE_DIR / "tests" / "golden").iterdir() if p.suffix in (".c", ".cpp"))
     corpus = sorted(p for p in CORPUS.rglob("*") if p.suffix in (".c", ".cc", ".cpp", ".h", ".hpp")) if CORPUS.is_dir() else []
-    chosen = random.Random(SEED).sample(corpus, min(count, len(corpus)))
+    chosen = random.Random(RANDOM_START).sample(corpus, min(count, len(corpus)))
     return golden + [SOURCE_DIR / "samples" / "hello.cpp"] + chosen
 
 
 @pytest.fixture
-def seed():
-    return SEED
+def random_start():
+    return RANDOM_START
 
 
 def pytest_report_header():
-    return f"colorune: seed {SEED} (COLORUNE_SEED), corpus {CORPUS if CORPUS.is_dir() else 'not at hand'}"
+    return f"colorune: random start {RANDOM_START} (COLORUNE_RANDOM_START), corpus {CORPUS if CORPUS.is_dir() else 'not at hand'}"

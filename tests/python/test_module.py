@@ -43,8 +43,8 @@ def random_options(rng):
     return keywords, arguments
 
 
-def test_the_program_s_output_in_random_options(seed):
-    rng = random.Random(seed)
+def test_the_program_s_output_in_random_options(random_start):
+    rng = random.Random(random_start)
     for path in sources(60):
         data = path.read_bytes()
         for _ in range(3):
@@ -156,7 +156,7 @@ def test_no_memory_is_a_memory_error():
     assert done.stdout == "MemoryError\nMemoryError\n<pre><code>a</code></pre>\n", done.stderr
 
 
-def test_threads_converting_at_once(seed):
+def test_threads_converting_at_once(random_start):
     files = [path.read_bytes() for path in sources(8)]
     expected = [colorune.convert(data, line_numbers=True) for data in files]
     failures = []
