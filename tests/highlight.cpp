@@ -52,16 +52,10 @@ int append(void* text, const char* bytes, std::size_t count) {
   static_cast<std::string*>(text)->append(bytes, count);
   return 0;
 }
-}  // namespace
 
-std::string highlight_in_pieces(std::string_view input, const Options& options, std::string_view sizes,
-                                bool baseline_only) {
-  ApiHooks hooks;
-  hooks.baseline_only = baseline_only;
-  std::string result;
-  colorune_converter* converter = nullptr;
-  int status = converter_new_with_hooks(option_bits(options), options.tab_width, options.markup, append, &result,
-                                        &converter, hooks);
+// Feeds [input] to [converter] ([status]: what making it returned) in pieces whose
+// sizes the bytes of [sizes] give in turn (255: 5000 bytes), finishes and frees it.
+void feed_in_pieces(colorune_converter* converter, int status, std::string_view input, std::string_view sizes) {
   for (std::size_t at = 0, turn = 0; status == COLORUNE_OK && at < input.size(); ++turn) {
     const auto size_byte = sizes.empty() ? 0u : static_cast<unsigned char>(sizes[turn % sizes.size()]);
     const std::size_t size = size_byte == 255 ? 5000 : size_byte + 1;
@@ -72,6 +66,18 @@ std::string highlight_in_pieces(std::string_view input, const Options& options, 
   if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
   colorune_converter_free(converter);
   if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+}
+}  // namespace
+
+std::string highlight_in_pieces(std::string_view input, const Options& options, std::string_view sizes,
+                                bool baseline_only) {
+  ApiHooks hooks;
+  hooks.baseline_only = baseline_only;
+  std::string result;
+  colorune_converter* converter = nullptr;
+  const int status = converter_new_with_hooks(option_bits(options), options.tab_width, options.markup, append, &result,
+                                              &converter, hooks);
+  feed_in_pieces(converter, status, input, sizes);
   return result;
 }
 
@@ -92,17 +98,8 @@ std::string spans(std::string_view input, const Options& options) {
 std::string spans_in_pieces(std::string_view input, const Options& options, std::string_view sizes) {
   std::string result;
   colorune_converter* converter = nullptr;
-  int status = colorune_converter_new_spans(option_bits(options), add_span, &result, &converter);
-  for (std::size_t at = 0, turn = 0; status == COLORUNE_OK && at < input.size(); ++turn) {
-    const auto size_byte = sizes.empty() ? 0u : static_cast<unsigned char>(sizes[turn % sizes.size()]);
-    const std::size_t size = size_byte == 255 ? 5000 : size_byte + 1;
-    const std::size_t piece = size < input.size() - at ? size : input.size() - at;
-    status = colorune_converter_feed(converter, input.data() + at, piece);
-    at += piece;
-  }
-  if (status == COLORUNE_OK) status = colorune_converter_finish(converter);
-  colorune_converter_free(converter);
-  if (status != COLORUNE_OK) throw std::runtime_error(colorune_strerror(status));
+  const int status = colorune_converter_new_spans(option_bits(options), add_span, &result, &converter);
+  feed_in_pieces(converter, status, input, sizes);
   return result;
 }
 
