@@ -123,8 +123,9 @@ __attribute__((always_inline)) inline const unsigned char* walk_fine_directive(W
         token.header_state = 2;
         return open_header_name(w, c, p);
       }
+      const bool first = token.header_state == 0;  // not a word after include
       token.header_state = 2;
-      if (((b.word_starts >> bit) & 1) && !is_ascii_digit(*p)) {
+      if (first && ((b.word_starts >> bit) & 1) && !is_ascii_digit(*p)) {
         // The first word: include and the like let a header name follow.
         const unsigned char* end = p;
         while (end < w.limit && end - p <= static_cast<std::ptrdiff_t>(kLongestIncludeWord) && is_word_char(*end)) ++end;
