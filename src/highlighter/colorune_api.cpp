@@ -156,15 +156,21 @@ int kind_of(Element element) {
 // text, which the walk writes all the same, is thrown away.
 void drain_spans(SpanSink& sink) {
   colorune_converter& self = *static_cast<colorune_converter*>(sink.owner);
-  for (std::size_t i = 0; i < sink.count && !sink.failed; ++i) {
-    const Span& span = sink.spans[i];
-    if (self.span(self.context, kind_of(span.element), static_cast<std::size_t>(span.start),
-                  static_cast<std::size_t>(span.length)) != 0) {
+  // Held in locals: the caller's function could change any memory as far as
+  // the compiler knows, and they would be loaded again for every span.
+  const colorune_span_fn span = self.span;
+  void* const context = self.context;
+  const Span* const end = sink.spans + sink.count;
+  sink.count = 0;
+  if (sink.failed) return;
+  for (const Span* s = sink.spans; s != end; ++s) {
+    if (span(context, kind_of(s->element), static_cast<std::size_t>(s->start), static_cast<std::size_t>(s->length)) !=
+        0) {
       sink.failed = true;
       self.converter.out.failed = true;  // the walks stop
+      return;
     }
   }
-  sink.count = 0;
 }
 void drain_away(OutputBuffer& out) { out.length = 0; }
 int write_nowhere(void*, const char*, std::size_t) { return 0; }

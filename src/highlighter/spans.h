@@ -34,11 +34,16 @@ struct SpanSink {
 /// An element opens at [offset] of the input.
 inline void open_span(SpanSink& sink, std::uint64_t offset) { sink.open_starts[sink.open_count++] = offset; }
 
+/// An element of [length] bytes from [start], none open inside it.
+inline void add_span(SpanSink& sink, Element element, std::uint64_t start, std::uint64_t length) {
+  sink.spans[sink.count++] = {start, length, element};
+  if (sink.count == SpanSink::kRoom) sink.drain(sink);
+}
+
 /// The innermost element open ends before [offset]: its span.
 inline void close_span(SpanSink& sink, Element element, std::uint64_t offset) {
   const std::uint64_t start = sink.open_starts[--sink.open_count];
-  sink.spans[sink.count++] = {start, offset - start, element};
-  if (sink.count == SpanSink::kRoom) sink.drain(sink);
+  add_span(sink, element, start, offset - start);
 }
 
 }  // namespace colorune::internal

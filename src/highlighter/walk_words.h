@@ -44,12 +44,18 @@ bool is_raw_prefix(const unsigned char* word, std::size_t length) {
 // A keyword of [length] letters at [word], in its element.
 __attribute__((always_inline)) inline void write_keyword(Walk& w, Cursor& c, const unsigned char* word,
                                                          std::size_t length) {
+  if (w.spans != nullptr) [[unlikely]] {
+    // The text written goes nowhere: the span alone, and no copy.
+    add_span(*w.spans, Element::kKeyword, static_cast<std::uint64_t>(w.offset_of(word)), length);
+    c.copied = word + length;
+    return;
+  }
   copy_to(w, c, word);
-  open_element(w, c, Element::kKeyword);
+  put(c, w.markup.open[index_of(Element::kKeyword)]);
   std::memcpy(c.out, word, kLongestKeyword);  // a word of the window, which has room past it
   c.out += length;
   c.copied = word + length;
-  close_element(w, c, Element::kKeyword);
+  put(c, (*w.close_tags)[index_of(Element::kKeyword)]);
 }
 
 // A word of [length] bytes at [word] that may be a keyword, and [after] the
