@@ -97,11 +97,11 @@ cmake --build "$work/cmake" >> "$work/cmake.log"
 for client in "$work/c-pkg-config" "$work/cmake/client"; do
   grep -qE "libcolorune.so.1 => (/usr)?/lib/$triplet/libcolorune.so.1 " <<< "$(ldd "$client")" || { echo "FAILED: $client does not use the packaged library"; exit 1; }
 done
-# The client uses the functions of 1.0 alone: it needs libcolorune1 1.0 or later.
+# The client uses the markups, which came in 1.1: it needs libcolorune1 1.1 or later.
 mkdir -p "$work/shlibdeps/debian"
 printf 'Source: client\n\nPackage: client\nArchitecture: any\n' > "$work/shlibdeps/debian/control"
 depends=$(cd "$work/shlibdeps" && dpkg-shlibdeps -O "$work/c-pkg-config" 2>&1)
-grep -q 'libcolorune1 (>= 1\.0)' <<< "$depends" || { echo "FAILED: dpkg-shlibdeps says $depends"; exit 1; }
+grep -q 'libcolorune1 (>= 1\.1)' <<< "$depends" || { echo "FAILED: dpkg-shlibdeps says $depends"; exit 1; }
 
 checks=0
 for input in "$here"/golden/*.c "$here"/golden/*.cpp; do
